@@ -1,0 +1,18 @@
+include(GoogleTest)
+
+# vantlo_test(<name> SOURCES ... LIBS ... [GUI])
+# One test executable, discovered into ctest. GUI tests get a QApplication,
+# the others a QCoreApplication; both run offscreen with test-mode paths.
+function(vantlo_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_GUI)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/main_gui.cpp)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/main_core.cpp)
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Core Qt6::Test GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

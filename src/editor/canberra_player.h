@@ -1,0 +1,35 @@
+#pragma once
+
+#include "sound_player.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+struct ca_context;
+
+// Event sounds through libcanberra, which finds them in the desktop's sound
+// theme. stop() cancels only what this player started.
+class CanberraPlayer final : public SoundPlayer {
+public:
+    // driver: a libcanberra backend by name ("alsa", "pulse"); empty lets it choose.
+    explicit CanberraPlayer(const QByteArray &driver = {});
+    ~CanberraPlayer() override;
+
+    CanberraPlayer(const CanberraPlayer &) = delete;
+    CanberraPlayer &operator=(const CanberraPlayer &) = delete;
+
+    bool play(const QString &eventId, float volume) override;
+    void stop() override;
+
+    // libcanberra's code for the last play(): 0 on success, CA_ERROR_* else.
+    int lastError() const { return m_lastError; }
+
+    // A linear volume as libcanberra's gain text in decibels; none for silence.
+    // Volumes above 1 play at full volume.
+    static std::optional<QByteArray> decibels(float volume);
+
+private:
+    ca_context *m_context = nullptr;
+    int m_lastError = 0;
+};

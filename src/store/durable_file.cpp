@@ -1,0 +1,126 @@
+#include "durable_file.h"
+
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace durable {
+namespace {
+
+int systemOpen(const char *path, int flags, mode_t mode)
+{
+    return ::open(path, flags, mode);
+}
+
+const FileCalls system{systemOpen, ::write, ::fsync, ::close, ::rename, ::unlink};
+
+// Writes every byte, retrying on interruption and short writes.
+bool writeAll(int fd, const QByteArray &bytes, int *error)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = calls().write(fd, data, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            return false;
+        }
+        if (n == 0) {
+            *error = EIO;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Writes bytes into a file just created at path and forces them to disk; closes fd.
+std::optional<int> fill(int fd, const QByteArray &bytes)
+{
+    int error = 0;
+    if (!writeAll(fd, bytes, &error)) {
+        calls().close(fd);
+        return error;
+    }
+    if (calls().fsync(fd) != 0) {
+        error = errno;
+        calls().close(fd);
+        return error;
+    }
+    if (calls().close(fd) != 0)
+        return errno;
+    return std::nullopt;
+}
+
+void syncFolder(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = calls().open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    // The new file is in place; a folder that cannot be synced only weakens durability.
+    calls().fsync(fd);
+    calls().close(fd);
+}
+
+} // namespace
+
+FileCalls &calls()
+{
+    static FileCalls current = system;
+    return current;
+}
+
+const FileCalls &systemCalls()
+{
+    return system;
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName()
+        + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const int fd = calls().open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errorText(errno);
+    if (const auto error = fill(fd, bytes)) {
+        calls().unlink(temporaryName.constData());
+        return errorText(*error);
+    }
+    if (calls().rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        calls().unlink(temporaryName.constData());
+        return errorText(error);
+    }
+    syncFolder(path);
+    return std::nullopt;
+}
+
+std::optional<QString> createFile(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = calls().open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errorText(errno);
+    if (const auto error = fill(fd, bytes)) {
+        calls().unlink(name.constData());
+        return errorText(*error);
+    }
+    syncFolder(path);
+    return std::nullopt;
+}
+
+} // namespace durable

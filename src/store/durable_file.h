@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <optional>
+
+// Whole-file writes that survive a crash: a temporary file beside the target,
+// every byte written and checked, fsync, rename, fsync of the folder.
+namespace durable {
+
+// The system calls used, replaceable in tests to inject failures.
+struct FileCalls {
+    int (*open)(const char *path, int flags, mode_t mode);
+    ssize_t (*write)(int fd, const void *data, size_t size);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char *from, const char *to);
+    int (*unlink)(const char *path);
+};
+
+FileCalls &calls();
+const FileCalls &systemCalls();
+
+// Replaces path with bytes atomically. Returns the error's description on failure,
+// in which case the old file is untouched and no temporary file remains.
+std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes);
+
+// Writes bytes to a new file at path, failing when path exists.
+std::optional<QString> createFile(const QString &path, const QByteArray &bytes);
+
+// The description of a POSIX error number.
+QString errorText(int error);
+
+} // namespace durable

@@ -1,0 +1,57 @@
+#include "records.h"
+
+#include "text.h"
+
+namespace {
+
+bool same(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || textEqual(*a, *b);
+}
+
+template<typename T>
+bool same(const std::optional<T> &a, const std::optional<T> &b)
+{
+    return a == b;
+}
+
+} // namespace
+
+bool TodoItem::operator==(const TodoItem &o) const
+{
+    return id == o.id && textEqual(text, o.text) && isDone == o.isDone && completedAt == o.completedAt
+        && isRejected == o.isRejected && movedTo == o.movedTo && linkedItemID == o.linkedItemID
+        && closedAt == o.closedAt;
+}
+
+bool TodoList::operator==(const TodoList &o) const
+{
+    return id == o.id && textEqual(title, o.title) && createdAt == o.createdAt && lastWorkedAt == o.lastWorkedAt
+        && same(note, o.note) && same(background, o.background) && deadline == o.deadline && items == o.items;
+}
+
+bool WorkSession::operator==(const WorkSession &o) const
+{
+    return id == o.id && start == o.start && seconds == o.seconds;
+}
+
+bool Project::operator==(const Project &o) const
+{
+    return id == o.id && textEqual(name, o.name) && lastWorkedAt == o.lastWorkedAt && same(background, o.background)
+        && same(emoji, o.emoji) && logo == o.logo && isCompleted == o.isCompleted && lists == o.lists
+        && ideas == o.ideas && sessions == o.sessions && earlierSeconds == o.earlierSeconds;
+}
+
+bool DeletedEntry::operator==(const DeletedEntry &o) const
+{
+    return id == o.id && deletedAt == o.deletedAt && projectID == o.projectID
+        && textEqual(projectName, o.projectName) && listID == o.listID && same(listName, o.listName)
+        && index == o.index && project == o.project && list == o.list && task == o.task;
+}
+
+bool isOpen(const TodoItem &item)
+{
+    return !item.movedTo && !item.isDone && !item.isRejected;
+}

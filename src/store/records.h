@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// Seconds since 2001-01-01 00:00:00 UTC.
+using Instant = double;
+// A duration in seconds.
+using Seconds = double;
+
+// Unix time of Instant 0.
+inline constexpr double unixEpochOffset = 978307200.0;
+
+struct TodoItem {
+    QUuid id;
+    QString text;
+    bool isDone = false;
+    std::optional<Instant> completedAt;
+    bool isRejected = false;
+    std::optional<QUuid> movedTo;
+    std::optional<QUuid> linkedItemID;
+    std::optional<Instant> closedAt;
+
+    bool operator==(const TodoItem &other) const;
+};
+
+struct TodoList {
+    QUuid id;
+    QString title;
+    Instant createdAt = 0;
+    std::optional<Instant> lastWorkedAt;
+    std::optional<QString> note;
+    std::optional<QString> background;
+    std::optional<Instant> deadline;
+    QList<TodoItem> items;
+
+    bool operator==(const TodoList &other) const;
+};
+
+struct WorkSession {
+    QUuid id;
+    Instant start = 0;
+    Seconds seconds = 0;
+
+    bool operator==(const WorkSession &other) const;
+};
+
+struct Project {
+    QUuid id;
+    QString name;
+    std::optional<Instant> lastWorkedAt;
+    std::optional<QString> background;
+    std::optional<QString> emoji;
+    std::optional<QByteArray> logo;
+    bool isCompleted = false;
+    QList<TodoList> lists;
+    QList<TodoItem> ideas;
+    QList<WorkSession> sessions;
+    Seconds earlierSeconds = 0;
+
+    bool operator==(const Project &other) const;
+
+    // Done tasks over all lists.
+    int doneCount() const;
+    // Open tasks over all lists: not done, not rejected, not a moved placeholder.
+    int remainingCount() const;
+
+    // Replays the step from `from` to `to` (a copy of this project) onto `live`'s time data.
+    void mergeTime(const Project &live, const Project &from, const Project &to);
+    // Points the placeholders of taskID at listID, or removes them when listID is absent.
+    void redirectLinks(const QUuid &taskID, const std::optional<QUuid> &listID);
+    // Removes from list listIndex the placeholders whose task is in that list.
+    void repairLinks(qsizetype listIndex);
+};
+
+struct DeletedEntry {
+    enum class Kind { project, list, task, idea };
+
+    QUuid id;
+    Instant deletedAt = 0;
+    QUuid projectID;
+    QString projectName;
+    std::optional<QUuid> listID;
+    std::optional<QString> listName;
+    qint64 index = 0;
+    std::optional<Project> project;
+    std::optional<TodoList> list;
+    std::optional<TodoItem> task;
+
+    bool operator==(const DeletedEntry &other) const;
+
+    Kind kind() const;
+    QString title() const;
+};
+
+bool isOpen(const TodoItem &item);

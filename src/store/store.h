@@ -1,0 +1,292 @@
+#pragma once
+
+#include "records.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimeZone>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class Defaults;
+
+// The one owner of the library: its file, history, trash and timer.
+class Store final : public QObject {
+    Q_OBJECT
+
+public:
+    using Clock = std::function<Instant()>;
+    // An absent error is success; otherwise it holds the description.
+    using Error = std::optional<QString>;
+    static Instant systemClock();
+
+    // Stands for Today wherever a project id is expected.
+    static const QUuid todayID;
+
+    struct Mark {
+        QUuid projectID;
+        QUuid itemID;
+        Seconds elapsed = 0;
+        std::optional<Instant> completedAt;
+
+        bool operator==(const Mark &other) const = default;
+    };
+
+    struct Session {
+        QUuid projectID;
+        std::optional<Instant> startedAt;
+        std::optional<Seconds> accumulated;
+        std::optional<Instant> resumesAt;
+        std::optional<Instant> beganAt;
+        std::optional<Instant> awayFrom;
+        std::optional<Instant> awayTo;
+        std::optional<Seconds> awayEarlier;
+        std::optional<QList<Mark>> marks;
+        std::optional<QList<Mark>> voided;
+    };
+
+    struct Library {
+        QList<Project> projects;
+        std::optional<Session> session;
+        QList<DeletedEntry> trash;
+        QList<WorkSession> unassigned;
+    };
+
+    struct Share {
+        QUuid projectID;
+        Seconds offset = 0;
+        Seconds seconds = 0;
+
+        bool operator==(const Share &other) const = default;
+    };
+
+    struct Notice {
+        QUuid id;
+        QString text;
+
+        bool operator==(const Notice &other) const = default;
+    };
+
+    struct Backup {
+        QString id; // the backup file's path
+        Instant date = 0;
+        qint64 projectCount = 0;
+
+        bool operator==(const Backup &other) const = default;
+    };
+
+    // The part of the library an undo entry puts back.
+    struct Content {
+        QList<Project> projects;
+        QList<DeletedEntry> trash;
+        QList<WorkSession> unassigned;
+
+        bool operator==(const Content &other) const = default;
+        // The projects without activity stamps and, unless editsTime, without time data.
+        QList<Project> content(bool editsTime) const;
+    };
+
+    struct Change {
+        QString label;
+        std::optional<QString> key;
+        Content before;
+        Content after;
+        bool editsTime = false;
+    };
+
+    struct Revision {
+        quint64 inode = 0;
+        qint64 seconds = 0;
+        qint64 nanos = 0;
+
+        bool operator==(const Revision &other) const = default;
+    };
+
+    struct TodayShare {
+        Project project;
+        Seconds seconds = 0;
+    };
+
+    // Loads the library at url under the lock; never fails (see errorMessage()).
+    // defaults: the preferences to read, Defaults::shared() when null.
+    explicit Store(QString url, Clock now = systemClock, Defaults *defaults = nullptr, QObject *parent = nullptr);
+    ~Store() override;
+
+    QString url() const { return m_url; }
+    const Library &committed() const { return m_committed; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(std::optional<QString> message);
+    const std::optional<Notice> &notice() const { return m_notice; }
+
+    // Time zone of the calendar days of timeWorked(); the system's by default.
+    void setTimeZone(const QTimeZone &zone) { m_zone = zone; }
+    QTimeZone timeZone() const { return m_zone; }
+
+    // Backups
+    QList<Backup> backups() const;
+    bool restoreBackup(const Backup &backup);
+    void flushBackup();
+
+    // History
+    void undo();
+    void redo();
+    std::optional<QString> undoLabel() const;
+    std::optional<QString> redoLabel() const;
+    void finishTextEdit();
+    void touchList(const QUuid &listID);
+
+    // Tasks and ideas
+    QUuid addItem(const QUuid &listID, const QString &text);
+    QUuid addIdea(const QUuid &projectID, const QString &text);
+    void updateItem(const QUuid &itemID, const QString &text);
+    void toggleItem(const QUuid &itemID);
+    void toggleRejected(const QUuid &itemID);
+    void deleteItem(const QUuid &itemID);
+    void deleteIdea(const QUuid &ideaID);
+    void move(const QUuid &itemID, const QUuid &toList);
+    void moveToIdeas(const QUuid &itemID);
+    int remainingCount() const;
+
+    // Lists
+    QUuid addList(const QUuid &projectID, const QString &title);
+    void renameList(const QUuid &listID, const QString &title);
+    void setNote(const QUuid &listID, const std::optional<QString> &note);
+    void setDeadline(const QUuid &listID, const std::optional<Instant> &deadline);
+    void deleteList(const QUuid &listID);
+    void moveLists(const QUuid &projectID, const QSet<qsizetype> &offsets, qsizetype destination);
+
+    // Projects
+    bool projectNameAvailable(const QString &name, const std::optional<QUuid> &excluding) const;
+    QUuid addProject(const QString &name);
+    void configureProject(const QUuid &projectID, const QString &name, const std::optional<QString> &emoji,
+                          bool completed, const std::optional<QString> &background,
+                          const std::optional<QByteArray> &logo);
+    void configureProject(const QUuid &projectID, const QString &name, const std::optional<QString> &emoji,
+                          bool completed, const std::optional<QString> &background);
+    void moveProjects(const QList<QUuid> &shown, const QSet<qsizetype> &offsets, qsizetype destination);
+    void deleteProject(const QUuid &projectID);
+
+    // Recently Deleted
+    bool canRestore(const DeletedEntry &entry) const;
+    bool restoreDeleted(const QUuid &entryID);
+    void deletePermanently(const std::optional<QUuid> &entryID);
+    void purgeExpired();
+
+    // Timer
+    std::optional<QUuid> activeProjectID() const;
+    bool isAway() const;
+    bool isPaused() const;
+    std::optional<Instant> runningSince() const;
+    std::optional<Instant> breakUntil() const;
+    std::optional<std::pair<Instant, Instant>> awayPeriod() const;
+    Seconds awaySeconds() const;
+    Seconds sessionElapsed(Instant at) const;
+    Seconds elapsed(const QUuid &projectID, Instant at) const;
+    void startTimer(const QUuid &projectID);
+    void pauseTimer();
+    void takeBreak(qint64 minutes);
+    void stopTimer();
+    void toggleTimer(const QUuid &projectID);
+    void markAway(Instant since);
+    void returnFromAway();
+    void resolveAway(bool counting);
+
+    // Today's split
+    static QList<Share> split(const QList<Mark> &marks, Seconds total);
+    QList<TodayShare> todayShares(Instant at) const;
+
+    // Logged time
+    Seconds unassignedSeconds() const;
+    void settleUnassigned(const std::optional<QUuid> &projectID);
+    void deleteSession(const QUuid &projectID, const QUuid &sessionID);
+    void saveSession(const QUuid &projectID, const WorkSession &session);
+    void setEarlierTime(const QUuid &projectID, Seconds seconds);
+    Seconds timeWorked(const QDate &day) const;
+
+Q_SIGNALS:
+    void committedChanged();
+    void historyChanged();
+    void noticeChanged();
+    void errorMessageChanged();
+
+private:
+    friend class StoreTestAccess;
+
+    // File layer and backups (store.cpp, store_backup.cpp).
+    bool commit(const Library &library, bool restoring = false);
+    void load();
+    Error withLock(const std::function<Error()> &body) const;
+    static Error readRevision(const QString &path, std::optional<Revision> &revision);
+    Error recover(const Backup &backup, const QString &reason);
+    Error write(const Library &library);
+    void scheduleBackup();
+    Error snapshot(const QByteArray &data, bool rolling);
+    QList<std::pair<QString, Instant>> backupFiles() const;
+    std::optional<Library> loadBackup(const Backup &backup, QString *error = nullptr) const;
+    QString folder() const;
+    QString backupFolder() const;
+
+    // History (store_history.cpp)
+    bool apply(Library library, const std::optional<QString> &label, const std::optional<QString> &key = std::nullopt,
+               bool editsTime = false, bool stamp = true);
+    void stampActivity(Library &library) const;
+    // The apply path, telling whether it recorded an undo entry (store_history.cpp).
+    // Shared by every operation that announces a notice after its edit.
+    enum class Applied { failed, saved, recorded };
+    Applied record(Library library, const std::optional<QString> &label, const std::optional<QString> &key = std::nullopt,
+                   bool editsTime = false, bool stamp = true);
+    bool applyRecorded(Library library, const QString &label, bool editsTime = false)
+    {
+        return record(std::move(library), label, std::nullopt, editsTime) == Applied::recorded;
+    }
+    std::optional<std::pair<qsizetype, qsizetype>> locateList(const QUuid &listID) const;
+    void announce(const QString &text);
+    bool rewind(Change &change, bool undoing);
+    void setNotice(std::optional<Notice> notice);
+    void clearHistory();
+
+    // Tasks and ideas (store_items.cpp)
+    void editItem(const QUuid &itemID, const QString &label, const std::function<void(QList<TodoItem> &, qsizetype)> &edit);
+    void move(const QUuid &itemID, const std::optional<std::pair<qsizetype, qsizetype>> &destination);
+
+    // Projects (store_projects.cpp)
+    static QString normalizedName(const QString &name);
+
+    // Trash (store_trash.cpp)
+    Seconds retention() const;
+    bool isExpired(const DeletedEntry &entry, Instant now, Seconds retention) const;
+    void insertTrash(Library &library, const DeletedEntry &entry) const;
+
+    // Timer and time (store_timer.cpp, store_time.cpp)
+    void saveTimer(Library library);
+    void recordCompletions(Library &library) const;
+    void logSession(Library &library, Instant at) const;
+
+    QString m_url;
+    Clock m_now;
+    Defaults *m_defaults = nullptr;
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+
+    std::optional<QString> m_readFailure;
+    std::optional<Revision> m_revision;
+    QTimer *m_pendingBackup = nullptr; // waits the backup delay
+    bool m_backupPending = false;
+    struct RollingSnapshot {
+        QString file;
+        Instant started = 0;
+    };
+    std::optional<RollingSnapshot> m_rollingSnapshot;
+    std::optional<QByteArray> m_currentData;
+
+    Library m_committed;
+    QList<Change> m_undoStack;
+    QList<Change> m_redoStack;
+    std::optional<Notice> m_notice;
+    std::optional<QString> m_errorMessage;
+};

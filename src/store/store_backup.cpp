@@ -1,0 +1,169 @@
+#include "store.h"
+
+#include "durable_file.h"
+#include "library_json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr Seconds rollingWindow = 900;
+constexpr qsizetype keptBackups = 20;
+const QString backupPrefix = QStringLiteral("kelvor-backup-");
+
+// The modification time of a regular file, or absent.
+std::optional<Instant> regularFileDate(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9 - unixEpochOffset;
+}
+
+} // namespace
+
+QString Store::backupFolder() const
+{
+    return folder() + QStringLiteral("/Backups");
+}
+
+void Store::scheduleBackup()
+{
+    if (m_backupPending)
+        return;
+    m_backupPending = true;
+    m_pendingBackup->start();
+}
+
+void Store::flushBackup()
+{
+    if (!m_backupPending)
+        return;
+    m_pendingBackup->stop();
+    m_backupPending = false;
+    if (m_committed.projects.isEmpty() || !m_currentData)
+        return;
+    const Error error = withLock([&]() -> Error {
+        std::optional<Revision> fresh;
+        if (const Error e = readRevision(m_url, fresh))
+            return e;
+        if (fresh != m_revision)
+            return std::nullopt;
+        return snapshot(*m_currentData, true);
+    });
+    if (error)
+        setErrorMessage(QStringLiteral("Your projects were saved but the backup failed. ") + *error);
+}
+
+Store::Error Store::snapshot(const QByteArray &data, bool rolling)
+{
+    if (!QDir().mkpath(backupFolder()))
+        return QStringLiteral("Could not create the folder ") + backupFolder() + QStringLiteral(".");
+    const Instant t = m_now();
+    if (rolling && m_rollingSnapshot) {
+        const Seconds age = t - m_rollingSnapshot->started;
+        if (age >= 0 && age < rollingWindow)
+            return durable::replaceFile(m_rollingSnapshot->file, data);
+    }
+    const QString file = backupFolder() + QLatin1Char('/') + backupPrefix
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json");
+    if (const Error e = durable::replaceFile(file, data))
+        return e;
+    if (rolling)
+        m_rollingSnapshot = RollingSnapshot{file, t};
+    else
+        m_rollingSnapshot.reset();
+    qsizetype kept = 0;
+    for (const auto &[path, date] : backupFiles()) {
+        Q_UNUSED(date);
+        if (!QFileInfo(path).fileName().startsWith(backupPrefix))
+            continue;
+        if (++kept > keptBackups)
+            QFile::remove(path);
+    }
+    return std::nullopt;
+}
+
+QList<std::pair<QString, Instant>> Store::backupFiles() const
+{
+    QList<std::pair<QString, Instant>> files;
+    const QDir dir(backupFolder());
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &name : names) {
+        if (QFileInfo(name).suffix() != QLatin1String("json"))
+            continue;
+        const QString path = dir.filePath(name);
+        if (const auto date = regularFileDate(path))
+            files.append({path, *date});
+    }
+    std::stable_sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    return files;
+}
+
+QList<Store::Backup> Store::backups() const
+{
+    QList<Backup> result;
+    for (const auto &[path, date] : backupFiles()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const auto library = libraryjson::read(file.readAll());
+        if (!library)
+            continue;
+        result.append(Backup{path, date, library->projects.size()});
+    }
+    return result;
+}
+
+std::optional<Store::Library> Store::loadBackup(const Backup &backup, QString *error) const
+{
+    QFile file(backup.id);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    auto library = libraryjson::read(file.readAll(), error);
+    if (!library)
+        return std::nullopt;
+    if (library->session) {
+        Session &s = *library->session;
+        Seconds counted = s.accumulated.value_or(0);
+        if (s.startedAt)
+            counted += std::max(0.0, backup.date - *s.startedAt);
+        s.accumulated = counted;
+        s.startedAt.reset();
+        s.resumesAt.reset();
+        s.awayFrom.reset();
+        s.awayTo.reset();
+        s.awayEarlier.reset();
+    }
+    return library;
+}
+
+bool Store::restoreBackup(const Backup &backup)
+{
+    auto fail = [this](const QString &description) {
+        setErrorMessage(QStringLiteral("Could not restore the backup. ") + description);
+        return false;
+    };
+    const QList<Backup> listed = backups();
+    const bool available = std::any_of(listed.begin(), listed.end(), [&](const Backup &b) {
+        return b.id == backup.id && b.date == backup.date;
+    });
+    if (!available)
+        return fail(QStringLiteral("This backup is no longer available."));
+    QString error;
+    const auto library = loadBackup(backup, &error);
+    if (!library)
+        return fail(error);
+    if (!commit(*library, true))
+        return false;
+    clearHistory();
+    return true;
+}

@@ -1,0 +1,330 @@
+#include "store.h"
+
+#include <QHash>
+
+namespace {
+
+constexpr qsizetype historyLimit = 100;
+constexpr int noticeMilliseconds = 6000;
+
+const Project *findProject(const QList<Project> &projects, const QUuid &id)
+{
+    for (const Project &p : projects) {
+        if (p.id == id)
+            return &p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QList<Project> Store::Content::content(bool editsTime) const
+{
+    QList<Project> result = projects;
+    for (Project &p : result) {
+        p.lastWorkedAt.reset();
+        for (TodoList &list : p.lists)
+            list.lastWorkedAt.reset();
+        if (!editsTime) {
+            p.sessions.clear();
+            p.earlierSeconds = 0;
+        }
+    }
+    return result;
+}
+
+void Project::mergeTime(const Project &live, const Project &from, const Project &to)
+{
+    if (from.earlierSeconds == to.earlierSeconds)
+        earlierSeconds = live.earlierSeconds;
+    else
+        earlierSeconds = to.earlierSeconds;
+
+    QHash<QUuid, const WorkSession *> before;
+    QHash<QUuid, const WorkSession *> after;
+    for (const WorkSession &s : from.sessions)
+        before.insert(s.id, &s);
+    for (const WorkSession &s : to.sessions)
+        after.insert(s.id, &s);
+
+    QList<WorkSession> result;
+    QSet<QUuid> kept;
+    for (const WorkSession &s : live.sessions) {
+        const WorkSession *f = before.value(s.id);
+        const WorkSession *p = after.value(s.id);
+        if ((!f && !p) || (f && p && *f == *p)) {
+            result.append(s);
+        } else if (p) {
+            result.append(*p);
+        } else {
+            continue;
+        }
+        kept.insert(s.id);
+    }
+    for (const WorkSession &s : to.sessions) {
+        if (!before.contains(s.id) && !kept.contains(s.id)) {
+            result.append(s);
+            kept.insert(s.id);
+        }
+    }
+    sessions = result;
+}
+
+void Store::setNotice(std::optional<Notice> notice)
+{
+    if (m_notice == notice)
+        return;
+    m_notice = std::move(notice);
+    Q_EMIT noticeChanged();
+}
+
+void Store::clearHistory()
+{
+    m_undoStack.clear();
+    m_redoStack.clear();
+    Q_EMIT historyChanged();
+    setNotice(std::nullopt);
+}
+
+bool Store::apply(Library library, const std::optional<QString> &label, const std::optional<QString> &key,
+                  bool editsTime, bool stamp)
+{
+    return record(std::move(library), label, key, editsTime, stamp) != Applied::failed;
+}
+
+Store::Applied Store::record(Library library, const std::optional<QString> &label, const std::optional<QString> &key,
+                             bool editsTime, bool stamp)
+{
+    if (stamp)
+        stampActivity(library);
+    if (library.session && library.session->projectID == todayID)
+        recordCompletions(library);
+    const Content before{m_committed.projects, m_committed.trash, m_committed.unassigned};
+    if (!commit(library))
+        return Applied::failed;
+    if (!label)
+        return Applied::saved;
+    const Content after{m_committed.projects, m_committed.trash, m_committed.unassigned};
+    m_redoStack.clear();
+    setNotice(std::nullopt);
+
+    if (key && !m_undoStack.isEmpty() && m_undoStack.last().key == key) {
+        const Change merged = m_undoStack.takeLast();
+        const bool back = merged.before.trash == after.trash && merged.before.content(false) == after.content(false);
+        if (!back)
+            m_undoStack.append(Change{*label, key, merged.before, after, false});
+        Q_EMIT historyChanged();
+        return back ? Applied::saved : Applied::recorded;
+    }
+    const bool unchanged = before.trash == after.trash && (!editsTime || before.unassigned == after.unassigned)
+        && before.content(editsTime) == after.content(editsTime);
+    if (!unchanged) {
+        m_undoStack.append(Change{*label, key, before, after, editsTime});
+        if (m_undoStack.size() > historyLimit)
+            m_undoStack.removeFirst();
+    }
+    Q_EMIT historyChanged();
+    return unchanged ? Applied::saved : Applied::recorded;
+}
+
+void Store::stampActivity(Library &library) const
+{
+    const Instant now = m_now();
+    QHash<QUuid, qsizetype> committedIndex;
+    committedIndex.reserve(m_committed.projects.size());
+    for (qsizetype i = m_committed.projects.size() - 1; i >= 0; --i)
+        committedIndex.insert(m_committed.projects[i].id, i);
+
+    for (Project &project : library.projects) {
+        const auto found = committedIndex.constFind(project.id);
+        if (found == committedIndex.constEnd()) {
+            project.lastWorkedAt = now;
+            continue;
+        }
+        const Project &old = m_committed.projects[*found];
+        if (old == project)
+            continue;
+        project.lastWorkedAt = now;
+        for (TodoList &list : project.lists) {
+            const TodoList *previous = nullptr;
+            for (const TodoList &candidate : old.lists) {
+                if (candidate.id == list.id) {
+                    previous = &candidate;
+                    break;
+                }
+            }
+            if (!previous || !(*previous == list))
+                list.lastWorkedAt = now;
+        }
+    }
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> Store::locateList(const QUuid &listID) const
+{
+    for (qsizetype p = 0; p < m_committed.projects.size(); ++p) {
+        const QList<TodoList> &lists = m_committed.projects[p].lists;
+        for (qsizetype l = 0; l < lists.size(); ++l) {
+            if (lists[l].id == listID)
+                return std::pair{p, l};
+        }
+    }
+    return std::nullopt;
+}
+
+void Store::touchList(const QUuid &listID)
+{
+    const auto place = locateList(listID);
+    if (!place)
+        return;
+    Library library = m_committed;
+    library.projects[place->first].lists[place->second].lastWorkedAt = m_now();
+    stampActivity(library);
+    if (library.session && library.session->projectID == todayID)
+        recordCompletions(library);
+    commit(library);
+}
+
+void Store::announce(const QString &text)
+{
+    const Notice notice{QUuid::createUuid(), text};
+    setNotice(notice);
+    auto *timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("notice"));
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer, notice] {
+        timer->deleteLater();
+        if (m_notice == notice)
+            setNotice(std::nullopt);
+    });
+    timer->start(noticeMilliseconds);
+}
+
+void Store::finishTextEdit()
+{
+    if (!m_undoStack.isEmpty() && m_undoStack.last().key) {
+        m_undoStack.last().key.reset();
+        Q_EMIT historyChanged();
+    }
+}
+
+std::optional<QString> Store::undoLabel() const
+{
+    if (m_undoStack.isEmpty())
+        return std::nullopt;
+    return m_undoStack.last().label;
+}
+
+std::optional<QString> Store::redoLabel() const
+{
+    if (m_redoStack.isEmpty())
+        return std::nullopt;
+    return m_redoStack.last().label;
+}
+
+void Store::undo()
+{
+    if (m_undoStack.isEmpty())
+        return;
+    Change change = m_undoStack.last();
+    if (!rewind(change, true))
+        return;
+    m_undoStack.removeLast();
+    m_redoStack.append(change);
+    Q_EMIT historyChanged();
+}
+
+void Store::redo()
+{
+    if (m_redoStack.isEmpty())
+        return;
+    Change change = m_redoStack.last();
+    if (!rewind(change, false))
+        return;
+    m_redoStack.removeLast();
+    change.key.reset();
+    m_undoStack.append(change);
+    Q_EMIT historyChanged();
+}
+
+bool Store::rewind(Change &change, bool undoing)
+{
+    const Content &target = undoing ? change.before : change.after;
+    const Content &source = undoing ? change.after : change.before;
+
+    if (const auto active = activeProjectID(); active && *active != todayID) {
+        const Project *kept = findProject(target.projects, *active);
+        if (!kept || kept->isCompleted)
+            stopTimer();
+    }
+
+    // The project as it is now, in the library or waiting in the trash.
+    auto current = [this](const QUuid &id) -> std::optional<Project> {
+        if (const Project *p = findProject(m_committed.projects, id))
+            return *p;
+        for (const DeletedEntry &entry : m_committed.trash) {
+            if (entry.project && entry.project->id == id)
+                return *entry.project;
+        }
+        return std::nullopt;
+    };
+
+    Library library = m_committed;
+    library.trash = target.trash;
+    library.projects.clear();
+    library.projects.reserve(target.projects.size());
+    for (const Project &p : target.projects) {
+        const auto live = current(p.id);
+        if (!live) {
+            library.projects.append(p);
+            continue;
+        }
+        Project taken = p;
+        const Project *from = change.editsTime ? findProject(source.projects, p.id) : nullptr;
+        if (from) {
+            taken.mergeTime(*live, *from, p);
+        } else {
+            taken.sessions = live->sessions;
+            taken.earlierSeconds = live->earlierSeconds;
+        }
+        library.projects.append(taken);
+    }
+    for (DeletedEntry &entry : library.trash) {
+        if (!entry.project)
+            continue;
+        if (const auto live = current(entry.project->id)) {
+            entry.project->sessions = live->sessions;
+            entry.project->earlierSeconds = live->earlierSeconds;
+        }
+    }
+
+    if (change.editsTime) {
+        QList<WorkSession> unassigned;
+        for (const WorkSession &s : library.unassigned) {
+            if (!(source.unassigned.contains(s) && !target.unassigned.contains(s)))
+                unassigned.append(s);
+        }
+        for (const WorkSession &s : target.unassigned) {
+            if (!source.unassigned.contains(s) && !unassigned.contains(s))
+                unassigned.append(s);
+        }
+        library.unassigned = unassigned;
+    } else {
+        auto refresh = [&current](QList<Project> &projects) {
+            for (Project &p : projects) {
+                if (const auto live = current(p.id)) {
+                    p.sessions = live->sessions;
+                    p.earlierSeconds = live->earlierSeconds;
+                }
+            }
+        };
+        refresh(change.before.projects);
+        refresh(change.after.projects);
+    }
+
+    if (library.session && library.session->projectID == todayID)
+        recordCompletions(library);
+    if (!commit(library))
+        return false;
+    setNotice(std::nullopt);
+    return true;
+}

@@ -1,0 +1,375 @@
+#include "store.h"
+
+#include "text.h"
+#include "uuid.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+qsizetype indexOf(const QList<TodoItem> &items, const QUuid &id)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+// Where an item lies: a project, then a list of it (absent for the ideas) and the index there.
+struct ItemPlace {
+    qsizetype project = 0;
+    std::optional<qsizetype> list;
+    qsizetype index = 0;
+};
+
+// The first item with the id, in project order; within a project the ideas (when searched) come first.
+std::optional<ItemPlace> findItem(const QList<Project> &projects, const QUuid &id, bool ideas)
+{
+    for (qsizetype p = 0; p < projects.size(); ++p) {
+        const Project &project = projects[p];
+        if (ideas) {
+            if (const qsizetype i = indexOf(project.ideas, id); i >= 0)
+                return ItemPlace{p, std::nullopt, i};
+        }
+        for (qsizetype l = 0; l < project.lists.size(); ++l) {
+            if (const qsizetype i = indexOf(project.lists[l].items, id); i >= 0)
+                return ItemPlace{p, l, i};
+        }
+    }
+    return std::nullopt;
+}
+
+const TodoItem &itemAt(const QList<Project> &projects, const ItemPlace &place)
+{
+    const Project &project = projects[place.project];
+    return place.list ? project.lists[*place.list].items[place.index] : project.ideas[place.index];
+}
+
+// The item with its id and text only: open, unlinked.
+TodoItem openCopy(const TodoItem &item)
+{
+    TodoItem copy;
+    copy.id = item.id;
+    copy.text = item.text;
+    return copy;
+}
+
+QString textKey(const QUuid &id)
+{
+    return QStringLiteral("text:") + uuid::text(id);
+}
+
+bool isPlaceholder(const TodoItem &item)
+{
+    return item.movedTo.has_value();
+}
+
+} // namespace
+
+void Store::editItem(const QUuid &itemID, const QString &label,
+                     const std::function<void(QList<TodoItem> &, qsizetype)> &edit)
+{
+    const auto place = findItem(m_committed.projects, itemID, true);
+    if (!place || isPlaceholder(itemAt(m_committed.projects, *place)))
+        return;
+    Library library = m_committed;
+    Project &project = library.projects[place->project];
+    edit(place->list ? project.lists[*place->list].items : project.ideas, place->index);
+    apply(std::move(library), label);
+}
+
+void Store::toggleItem(const QUuid &itemID)
+{
+    const Instant now = m_now();
+    const auto place = findItem(m_committed.projects, itemID, true);
+    const bool done = place && itemAt(m_committed.projects, *place).isDone;
+    editItem(itemID, done ? QStringLiteral("Reopen") : QStringLiteral("Complete"),
+             [now](QList<TodoItem> &items, qsizetype index) {
+                 TodoItem &item = items[index];
+                 item.isRejected = false;
+                 item.isDone = !item.isDone;
+                 if (item.isDone)
+                     item.completedAt = now;
+                 else
+                     item.completedAt.reset();
+                 item.closedAt.reset();
+             });
+}
+
+void Store::toggleRejected(const QUuid &itemID)
+{
+    const Instant now = m_now();
+    editItem(itemID, QStringLiteral("Reject or Restore"), [now](QList<TodoItem> &items, qsizetype index) {
+        TodoItem &item = items[index];
+        item.isRejected = !item.isRejected;
+        item.isDone = false;
+        item.completedAt.reset();
+        if (item.isRejected)
+            item.closedAt = now;
+        else
+            item.closedAt.reset();
+    });
+}
+
+void Store::updateItem(const QUuid &itemID, const QString &text)
+{
+    for (qsizetype p = 0; p < m_committed.projects.size(); ++p) {
+        const Project &found = m_committed.projects[p];
+        if (const qsizetype i = indexOf(found.ideas, itemID); i >= 0) {
+            if (textEqual(found.ideas[i].text, text))
+                return;
+            Library library = m_committed;
+            library.projects[p].ideas[i].text = text;
+            apply(std::move(library), QStringLiteral("Edit Idea"), textKey(itemID));
+            return;
+        }
+        for (qsizetype l = 0; l < found.lists.size(); ++l) {
+            const qsizetype i = indexOf(found.lists[l].items, itemID);
+            if (i < 0)
+                continue;
+            const TodoItem &task = found.lists[l].items[i];
+            if (isPlaceholder(task) || textEqual(task.text, text))
+                return;
+            Library library = m_committed;
+            Project &project = library.projects[p];
+            project.lists[l].items[i].text = text;
+            // Placeholders carry their task's text.
+            for (qsizetype k = 0; k < found.lists.size(); ++k) {
+                const QList<TodoItem> &items = found.lists[k].items;
+                for (qsizetype j = 0; j < items.size(); ++j) {
+                    if (items[j].linkedItemID == itemID)
+                        project.lists[k].items[j].text = text;
+                }
+            }
+            apply(std::move(library), QStringLiteral("Edit Task"), textKey(itemID));
+            return;
+        }
+    }
+}
+
+QUuid Store::addItem(const QUuid &listID, const QString &text)
+{
+    TodoItem item;
+    item.id = QUuid::createUuid();
+    item.text = text;
+    if (const auto place = locateList(listID)) {
+        Library library = m_committed;
+        library.projects[place->first].lists[place->second].items.append(item);
+        apply(std::move(library), QStringLiteral("Add Task"));
+    }
+    return item.id;
+}
+
+QUuid Store::addIdea(const QUuid &projectID, const QString &text)
+{
+    TodoItem idea;
+    idea.id = QUuid::createUuid();
+    idea.text = text;
+    for (qsizetype p = 0; p < m_committed.projects.size(); ++p) {
+        if (m_committed.projects[p].id != projectID)
+            continue;
+        Library library = m_committed;
+        library.projects[p].ideas.append(idea);
+        apply(std::move(library), QStringLiteral("Add Idea"));
+        break;
+    }
+    return idea.id;
+}
+
+void Store::deleteItem(const QUuid &itemID)
+{
+    const auto place = findItem(m_committed.projects, itemID, false);
+    if (!place)
+        return;
+    Library library = m_committed;
+    Project &project = library.projects[place->project];
+    const TodoList &list = project.lists[*place->list];
+    DeletedEntry entry;
+    entry.projectID = project.id;
+    entry.projectName = project.name;
+    entry.listID = list.id;
+    entry.listName = list.title;
+    entry.index = place->index;
+    entry.task = project.lists[*place->list].items.takeAt(place->index);
+    project.redirectLinks(itemID, std::nullopt);
+
+    if (isPlaceholder(*entry.task)) {
+        apply(std::move(library), QStringLiteral("Remove Link"));
+        return;
+    }
+    if (!entry.task->text.isEmpty()) {
+        entry.id = QUuid::createUuid();
+        entry.deletedAt = m_now();
+        insertTrash(library, entry);
+    }
+    if (applyRecorded(std::move(library), QStringLiteral("Delete Task")))
+        announce(QStringLiteral("Task deleted"));
+}
+
+void Store::deleteIdea(const QUuid &ideaID)
+{
+    for (qsizetype p = 0; p < m_committed.projects.size(); ++p) {
+        const qsizetype i = indexOf(m_committed.projects[p].ideas, ideaID);
+        if (i < 0)
+            continue;
+        Library library = m_committed;
+        Project &project = library.projects[p];
+        const TodoItem idea = project.ideas.takeAt(i);
+        if (!idea.text.isEmpty()) {
+            DeletedEntry entry;
+            entry.id = QUuid::createUuid();
+            entry.deletedAt = m_now();
+            entry.projectID = project.id;
+            entry.projectName = project.name;
+            entry.index = i;
+            entry.task = idea;
+            insertTrash(library, entry);
+        }
+        if (applyRecorded(std::move(library), QStringLiteral("Delete Idea")))
+            announce(QStringLiteral("Idea deleted"));
+        return;
+    }
+}
+
+void Store::move(const QUuid &itemID, const QUuid &toList)
+{
+    if (const auto place = locateList(toList))
+        move(itemID, place);
+}
+
+void Store::moveToIdeas(const QUuid &itemID)
+{
+    move(itemID, std::nullopt);
+}
+
+void Store::move(const QUuid &itemID, const std::optional<std::pair<qsizetype, qsizetype>> &destination)
+{
+    if (!destination) {
+        const auto place = findItem(m_committed.projects, itemID, false);
+        if (!place || isPlaceholder(itemAt(m_committed.projects, *place)))
+            return;
+        Library library = m_committed;
+        Project &project = library.projects[place->project];
+        const TodoItem task = project.lists[*place->list].items.takeAt(place->index);
+        project.ideas.append(openCopy(task));
+        project.redirectLinks(itemID, std::nullopt);
+        apply(std::move(library), QStringLiteral("Move to Ideas"));
+        return;
+    }
+
+    const auto [p, target] = *destination;
+    if (p < 0 || p >= m_committed.projects.size() || target < 0 || target >= m_committed.projects[p].lists.size())
+        return;
+    const Project &found = m_committed.projects[p];
+
+    if (const qsizetype i = indexOf(found.ideas, itemID); i >= 0) {
+        Library library = m_committed;
+        Project &project = library.projects[p];
+        const TodoItem idea = project.ideas.takeAt(i);
+        project.lists[target].items.append(openCopy(idea));
+        apply(std::move(library), QStringLiteral("Move Task"));
+        return;
+    }
+
+    for (qsizetype l = 0; l < found.lists.size(); ++l) {
+        const qsizetype i = indexOf(found.lists[l].items, itemID);
+        if (i < 0)
+            continue;
+        const TodoItem &task = found.lists[l].items[i];
+        if (l == target || isPlaceholder(task))
+            return;
+        const QUuid targetID = found.lists[target].id;
+        TodoItem placeholder;
+        placeholder.id = QUuid::createUuid();
+        placeholder.text = task.text;
+        placeholder.movedTo = targetID;
+        placeholder.linkedItemID = task.id;
+        placeholder.closedAt = m_now();
+
+        Library library = m_committed;
+        Project &project = library.projects[p];
+        project.lists[target].items.append(openCopy(task));
+        project.lists[l].items[i] = placeholder;
+        project.redirectLinks(itemID, targetID);
+        apply(std::move(library), QStringLiteral("Move Task"));
+        return;
+    }
+}
+
+int Store::remainingCount() const
+{
+    int count = 0;
+    for (const Project &project : m_committed.projects) {
+        if (!project.isCompleted)
+            count += project.remainingCount();
+    }
+    return count;
+}
+
+int Project::doneCount() const
+{
+    int count = 0;
+    for (const TodoList &list : lists) {
+        for (const TodoItem &item : list.items)
+            count += item.isDone ? 1 : 0;
+    }
+    return count;
+}
+
+int Project::remainingCount() const
+{
+    int count = 0;
+    for (const TodoList &list : lists) {
+        for (const TodoItem &item : list.items)
+            count += isOpen(item) ? 1 : 0;
+    }
+    return count;
+}
+
+void Project::redirectLinks(const QUuid &taskID, const std::optional<QUuid> &listID)
+{
+    auto linked = [&taskID](const TodoItem &item) { return item.linkedItemID == taskID; };
+    // Reads go through at() so that lists are copied only where something changes.
+    for (qsizetype l = 0; l < lists.size(); ++l) {
+        const QList<TodoItem> &items = lists.at(l).items;
+        if (listID && lists.at(l).id != *listID) {
+            for (qsizetype i = 0; i < lists.at(l).items.size(); ++i) {
+                if (linked(lists.at(l).items.at(i)))
+                    lists[l].items[i].movedTo = *listID;
+            }
+        } else if (std::any_of(items.cbegin(), items.cend(), linked)) {
+            lists[l].items.removeIf(linked);
+        }
+    }
+}
+
+void Project::repairLinks(qsizetype listIndex)
+{
+    if (listIndex < 0 || listIndex >= lists.size())
+        return;
+    // Where each task lies now; on a repeated id the first list wins.
+    QHash<QUuid, qsizetype> home;
+    for (qsizetype l = 0; l < lists.size(); ++l) {
+        for (const TodoItem &item : std::as_const(lists)[l].items) {
+            if (!isPlaceholder(item) && !home.contains(item.id))
+                home.insert(item.id, l);
+        }
+    }
+    QList<TodoItem> kept;
+    for (const TodoItem &item : std::as_const(lists)[listIndex].items) {
+        if (!isPlaceholder(item) || !item.linkedItemID) {
+            kept.append(item);
+            continue;
+        }
+        const auto found = home.constFind(*item.linkedItemID);
+        if (found == home.constEnd() || *found == listIndex)
+            continue;
+        TodoItem repaired = item;
+        repaired.movedTo = lists.at(*found).id;
+        kept.append(repaired);
+    }
+    lists[listIndex].items = kept;
+}

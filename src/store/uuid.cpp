@@ -1,0 +1,87 @@
+#include "uuid.h"
+
+#include <array>
+
+namespace uuid {
+namespace {
+
+constexpr std::array<int, 4> hyphens{8, 13, 18, 23};
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::optional<QUuid> parse(std::string_view text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    std::array<unsigned char, 16> bytes{};
+    int nibble = 0;
+    for (int i = 0; i < 36; ++i) {
+        const char c = text[static_cast<size_t>(i)];
+        if (i == hyphens[0] || i == hyphens[1] || i == hyphens[2] || i == hyphens[3]) {
+            if (c != '-')
+                return std::nullopt;
+            continue;
+        }
+        const int v = hexValue(c);
+        if (v < 0)
+            return std::nullopt;
+        bytes[static_cast<size_t>(nibble / 2)] |= static_cast<unsigned char>(nibble % 2 == 0 ? v << 4 : v);
+        ++nibble;
+    }
+    const auto b = [&bytes](size_t i) { return static_cast<uint>(bytes[i]); };
+    return QUuid((b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3), static_cast<ushort>((b(4) << 8) | b(5)),
+                 static_cast<ushort>((b(6) << 8) | b(7)), bytes[8], bytes[9], bytes[10], bytes[11], bytes[12],
+                 bytes[13], bytes[14], bytes[15]);
+}
+
+std::optional<QUuid> parse(const QString &text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    char ascii[36];
+    for (int i = 0; i < 36; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x7f)
+            return std::nullopt;
+        ascii[i] = static_cast<char>(c);
+    }
+    return parse(std::string_view(ascii, 36));
+}
+
+void write(const QUuid &id, char out[36])
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const unsigned char bytes[16] = {
+        static_cast<unsigned char>(id.data1 >> 24), static_cast<unsigned char>(id.data1 >> 16),
+        static_cast<unsigned char>(id.data1 >> 8),  static_cast<unsigned char>(id.data1),
+        static_cast<unsigned char>(id.data2 >> 8),  static_cast<unsigned char>(id.data2),
+        static_cast<unsigned char>(id.data3 >> 8),  static_cast<unsigned char>(id.data3),
+        id.data4[0], id.data4[1], id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7]};
+    int pos = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (pos == hyphens[0] || pos == hyphens[1] || pos == hyphens[2] || pos == hyphens[3])
+            out[pos++] = '-';
+        out[pos++] = digits[bytes[i] >> 4];
+        out[pos++] = digits[bytes[i] & 0xf];
+    }
+}
+
+QString text(const QUuid &id)
+{
+    char out[36];
+    write(id, out);
+    return QString::fromLatin1(out, 36);
+}
+
+} // namespace uuid

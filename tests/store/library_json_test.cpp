@@ -1,0 +1,792 @@
+#include "library_json.h"
+
+#include "uuid.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+const char *const projectID = "00000000-0000-4000-8000-000000000001";
+const char *const listID = "00000000-0000-4000-8000-000000000002";
+const char *const itemID = "00000000-0000-4000-8000-000000000003";
+
+QByteArray utf8(const char *text)
+{
+    return QByteArray(text);
+}
+
+// Bytes of a literal that may hold NULs.
+template<size_t N>
+QByteArray bytesOf(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+Store::Library readOk(const QByteArray &json)
+{
+    QString error;
+    auto library = libraryjson::read(json, &error);
+    EXPECT_TRUE(library.has_value()) << error.toStdString() << "\n" << json.toStdString();
+    return library.value_or(Store::Library{});
+}
+
+QByteArray writeOk(const Store::Library &library)
+{
+    QString error;
+    auto bytes = libraryjson::write(library, &error);
+    EXPECT_TRUE(bytes.has_value()) << error.toStdString();
+    return bytes.value_or(QByteArray());
+}
+
+Store::Library roundTrip(const Store::Library &library)
+{
+    return readOk(writeOk(library));
+}
+
+QJsonObject object(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    return document.object();
+}
+
+// A library document of one project whose object is `project`.
+QByteArray withProject(const char *project)
+{
+    return QByteArray(R"({"projects":[)") + project + "]}";
+}
+
+// A library document of one project with one list holding the task `item`.
+QByteArray withItem(const char *item)
+{
+    return QByteArray(R"({"projects":[{"id":")") + projectID
+        + R"(","name":"P","earlierSeconds":0,"lists":[{"id":")" + listID
+        + R"(","title":"L","createdAt":1,"items":[)" + item + "]}]}]}";
+}
+
+QByteArray withEntry(const char *entry)
+{
+    return QByteArray(R"({"projects":[],"trash":[)") + entry + "]}";
+}
+
+QByteArray withSession(const char *session)
+{
+    return QByteArray(R"({"projects":[],"session":)") + session + "}";
+}
+
+Project plainProject()
+{
+    Project project;
+    project.id = *uuid::parse(std::string_view(projectID));
+    project.name = QStringLiteral("P");
+    return project;
+}
+
+Store::Library libraryOf(const Project &project)
+{
+    Store::Library library;
+    library.projects = {project};
+    return library;
+}
+
+TodoItem plainItem(const QString &text)
+{
+    TodoItem item;
+    item.id = QUuid::createUuid();
+    item.text = text;
+    return item;
+}
+
+void expectSameSession(const Store::Session &a, const Store::Session &b)
+{
+    EXPECT_EQ(a.projectID, b.projectID);
+    EXPECT_EQ(a.startedAt, b.startedAt);
+    EXPECT_EQ(a.accumulated, b.accumulated);
+    EXPECT_EQ(a.resumesAt, b.resumesAt);
+    EXPECT_EQ(a.beganAt, b.beganAt);
+    EXPECT_EQ(a.awayFrom, b.awayFrom);
+    EXPECT_EQ(a.awayTo, b.awayTo);
+    EXPECT_EQ(a.awayEarlier, b.awayEarlier);
+    EXPECT_EQ(a.marks, b.marks);
+    EXPECT_EQ(a.voided, b.voided);
+}
+
+// Every field of every record, present where optional, beside records with only what they need.
+Store::Library richLibrary()
+{
+    Project full = plainProject();
+    full.name = QStringLiteral("Full");
+    full.lastWorkedAt = 700001000.75;
+    full.background = QStringLiteral("Peach");
+    full.emoji = QStringLiteral("📚");
+    full.logo = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    full.isCompleted = true;
+    full.earlierSeconds = 3600.5;
+
+    TodoList list;
+    list.id = QUuid::createUuid();
+    list.title = QStringLiteral("Everything");
+    list.createdAt = 699000000.125;
+    list.lastWorkedAt = 700000999.5;
+    list.note = QStringLiteral("A note\nover two lines");
+    list.background = QStringLiteral("Mint");
+    list.deadline = 700086400;
+    TodoItem open = plainItem(QStringLiteral("Open"));
+    TodoItem done = plainItem(QStringLiteral("Done"));
+    done.isDone = true;
+    done.completedAt = 700000100.25;
+    TodoItem rejected = plainItem(QStringLiteral("Rejected"));
+    rejected.isRejected = true;
+    rejected.closedAt = 700000200.5;
+    TodoList other;
+    other.id = QUuid::createUuid();
+    other.title = QStringLiteral("Other");
+    other.createdAt = 1;
+    TodoItem moved = plainItem(QStringLiteral("Moved"));
+    other.items = {moved};
+    TodoItem placeholder = moved;
+    placeholder.id = QUuid::createUuid();
+    placeholder.movedTo = other.id;
+    placeholder.linkedItemID = moved.id;
+    placeholder.closedAt = 700000300;
+    list.items = {open, done, rejected, placeholder};
+    full.lists = {list, other};
+    TodoItem idea = plainItem(QStringLiteral("Idea"));
+    idea.isDone = true;
+    idea.completedAt = 5;
+    full.ideas = {idea, plainItem(QStringLiteral("Another idea"))};
+    full.sessions = {WorkSession{QUuid::createUuid(), 700000000, 1500.25}, WorkSession{QUuid::createUuid(), 700003600, 60}};
+
+    Project bare;
+    bare.id = QUuid::createUuid();
+    bare.name = QStringLiteral("Bare");
+
+    Store::Library library;
+    library.projects = {full, bare};
+
+    Store::Session session;
+    session.projectID = Store::todayID;
+    session.startedAt = 700004000.5;
+    session.accumulated = 300;
+    session.resumesAt = 700004100;
+    session.beganAt = 700003000;
+    session.awayFrom = 700003500;
+    session.awayTo = 700003700;
+    session.awayEarlier = 42;
+    session.marks = QList<Store::Mark>{{full.id, done.id, 120.5, done.completedAt}};
+    session.voided = QList<Store::Mark>{};
+    library.session = session;
+
+    DeletedEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.deletedAt = 700000500;
+    entry.projectID = full.id;
+    entry.projectName = full.name;
+    entry.listID = list.id;
+    entry.listName = list.title;
+    entry.index = 2;
+    entry.task = plainItem(QStringLiteral("Deleted"));
+    DeletedEntry gone = entry;
+    gone.id = QUuid::createUuid();
+    gone.listID.reset();
+    gone.listName.reset();
+    gone.task.reset();
+    gone.project = full;
+    gone.index = 0;
+    library.trash = {entry, gone};
+    library.unassigned = {WorkSession{QUuid::createUuid(), 700002000.5, 900}};
+    return library;
+}
+
+} // namespace
+
+TEST(LibraryJson, MissingProjectBackgroundFallsBackToTheFirstListBackground)
+{
+    const auto library = readOk(withProject(R"({"id":"00000000-0000-4000-8000-000000000001","name":"P","seconds":0,
+        "lists":[
+          {"id":"00000000-0000-4000-8000-00000000000a","title":"a","createdAt":1,"items":[]},
+          {"id":"00000000-0000-4000-8000-00000000000b","title":"b","createdAt":1,"background":"Mint","items":[]},
+          {"id":"00000000-0000-4000-8000-00000000000c","title":"c","createdAt":1,"background":"Peach","items":[]}]})"));
+    ASSERT_EQ(library.projects.size(), 1);
+    EXPECT_EQ(library.projects[0].background, QStringLiteral("Mint"));
+    EXPECT_EQ(library.projects[0].lists[0].background, std::nullopt);
+    EXPECT_EQ(library.projects[0].lists[2].background, QStringLiteral("Peach"));
+}
+
+TEST(LibraryJson, NullProjectBackgroundIsAbsentAndListsAreNotConsulted)
+{
+    const auto library = readOk(withProject(R"({"id":"00000000-0000-4000-8000-000000000001","name":"P","seconds":0,
+        "background":null,
+        "lists":[{"id":"00000000-0000-4000-8000-00000000000b","title":"b","createdAt":1,"background":"Mint","items":[]}]})"));
+    ASSERT_EQ(library.projects.size(), 1);
+    EXPECT_EQ(library.projects[0].background, std::nullopt);
+    EXPECT_EQ(library.projects[0].lists[0].background, QStringLiteral("Mint"));
+}
+
+TEST(LibraryJson, AbsentBackgroundsAreWrittenAsNullForProjectsAndLeftOutForLists)
+{
+    Project project = plainProject();
+    TodoList list;
+    list.id = QUuid::createUuid();
+    list.title = QStringLiteral("L");
+    project.lists = {list};
+    const QJsonObject written = object(writeOk(libraryOf(project)));
+    const QJsonObject p = written[QStringLiteral("projects")].toArray()[0].toObject();
+    ASSERT_TRUE(p.contains(QStringLiteral("background")));
+    EXPECT_TRUE(p[QStringLiteral("background")].isNull());
+    EXPECT_FALSE(p[QStringLiteral("lists")].toArray()[0].toObject().contains(QStringLiteral("background")));
+
+    project.background = QStringLiteral("Slate");
+    EXPECT_EQ(roundTrip(libraryOf(project)).projects[0].background, QStringLiteral("Slate"));
+}
+
+TEST(LibraryJson, LegacySecondsBecomeEarlierSeconds)
+{
+    const auto library = readOk(withProject(
+        R"({"id":"00000000-0000-4000-8000-000000000001","name":"P","seconds":3600,"lists":[]})"));
+    ASSERT_EQ(library.projects.size(), 1);
+    EXPECT_EQ(library.projects[0].earlierSeconds, 3600);
+    EXPECT_TRUE(library.projects[0].sessions.isEmpty());
+
+    const auto nullEarlier = readOk(withProject(
+        R"({"id":"00000000-0000-4000-8000-000000000001","name":"P","seconds":90,"earlierSeconds":null,"lists":[]})"));
+    EXPECT_EQ(nullEarlier.projects[0].earlierSeconds, 90);
+}
+
+TEST(LibraryJson, WrittenSecondsAreTheTotalAndAreNotReadBack)
+{
+    Project project = plainProject();
+    project.earlierSeconds = 60;
+    for (int i = 0; i < 2; ++i) {
+        WorkSession session;
+        session.id = QUuid::createUuid();
+        session.start = 700000000 + i * 100;
+        session.seconds = 30;
+        project.sessions.append(session);
+    }
+    const QByteArray json = writeOk(libraryOf(project));
+    const QJsonObject p = object(json)[QStringLiteral("projects")].toArray()[0].toObject();
+    EXPECT_EQ(p[QStringLiteral("seconds")].toDouble(), 120);
+    EXPECT_EQ(p[QStringLiteral("earlierSeconds")].toDouble(), 60);
+
+    const auto back = readOk(json);
+    EXPECT_EQ(back.projects[0].earlierSeconds, 60);
+    EXPECT_EQ(back.projects[0].sessions, project.sessions);
+}
+
+TEST(LibraryJson, WrittenSecondsAddSessionsInOrderFromEarlierSeconds)
+{
+    // Floating-point addition is not associative: the total starts at earlierSeconds.
+    Project project = plainProject();
+    project.earlierSeconds = 0.1;
+    for (const double seconds : {0.2, 0.3}) {
+        WorkSession session;
+        session.id = QUuid::createUuid();
+        session.seconds = seconds;
+        project.sessions.append(session);
+    }
+    const QJsonObject p = object(writeOk(libraryOf(project)))[QStringLiteral("projects")].toArray()[0].toObject();
+    EXPECT_EQ(p[QStringLiteral("seconds")].toDouble(), (0.1 + 0.2) + 0.3);
+}
+
+TEST(LibraryJson, MissingIsRejectedReadsFalseAndIsWrittenBack)
+{
+    const auto library = readOk(withItem(R"({"id":"00000000-0000-4000-8000-000000000003","text":"t","isDone":true})"));
+    const TodoItem &item = library.projects[0].lists[0].items[0];
+    EXPECT_FALSE(item.isRejected);
+    EXPECT_TRUE(item.isDone);
+    const QJsonObject written = object(writeOk(library))[QStringLiteral("projects")]
+                                    .toArray()[0]
+                                    .toObject()[QStringLiteral("lists")]
+                                    .toArray()[0]
+                                    .toObject()[QStringLiteral("items")]
+                                    .toArray()[0]
+                                    .toObject();
+    ASSERT_TRUE(written.contains(QStringLiteral("isRejected")));
+    EXPECT_EQ(written[QStringLiteral("isRejected")], QJsonValue(false));
+}
+
+TEST(LibraryJson, LibraryWithOnlyProjects)
+{
+    const auto library = readOk(R"({"projects":[]})");
+    EXPECT_FALSE(library.session.has_value());
+    EXPECT_TRUE(library.trash.isEmpty());
+    EXPECT_TRUE(library.unassigned.isEmpty());
+    EXPECT_EQ(writeOk(library), utf8(R"({"projects":[],"trash":[],"unassigned":[]})"));
+
+    const auto nulls = readOk(R"({"projects":[],"session":null,"trash":null,"unassigned":null})");
+    EXPECT_FALSE(nulls.session.has_value());
+    EXPECT_TRUE(nulls.trash.isEmpty());
+}
+
+TEST(LibraryJson, DefaultsOfAProjectWithOnlyItsRequiredKeys)
+{
+    const auto library = readOk(withProject(
+        R"({"id":"00000000-0000-4000-8000-000000000001","name":"P","earlierSeconds":5,"lists":[]})"));
+    const Project &p = library.projects[0];
+    EXPECT_FALSE(p.isCompleted);
+    EXPECT_TRUE(p.ideas.isEmpty());
+    EXPECT_TRUE(p.sessions.isEmpty());
+    EXPECT_EQ(p.lastWorkedAt, std::nullopt);
+    EXPECT_EQ(p.emoji, std::nullopt);
+    EXPECT_EQ(p.logo, std::nullopt);
+    EXPECT_EQ(p.earlierSeconds, 5);
+}
+
+TEST(LibraryJson, NullOptionalsReadAsAbsent)
+{
+    const auto library = readOk(withItem(R"({"id":"00000000-0000-4000-8000-000000000003","text":"t","isDone":false,
+        "completedAt":null,"isRejected":null,"movedTo":null,"linkedItemID":null,"closedAt":null})"));
+    const TodoItem &item = library.projects[0].lists[0].items[0];
+    EXPECT_EQ(item.completedAt, std::nullopt);
+    EXPECT_FALSE(item.isRejected);
+    EXPECT_EQ(item.movedTo, std::nullopt);
+    EXPECT_EQ(item.linkedItemID, std::nullopt);
+    EXPECT_EQ(item.closedAt, std::nullopt);
+}
+
+TEST(LibraryJson, LowerCaseUuidsAreReadAndWrittenUpperCase)
+{
+    const auto library = readOk(withItem(R"({"id":"abcdef01-2345-4678-9abc-def012345678","text":"t","isDone":false,
+        "movedTo":"0000000a-000b-400c-8d00-00000000000e"})"));
+    const TodoItem &item = library.projects[0].lists[0].items[0];
+    EXPECT_EQ(item.id, QUuid::fromString(QStringLiteral("{abcdef01-2345-4678-9abc-def012345678}")));
+    const QByteArray written = writeOk(library);
+    EXPECT_TRUE(written.contains("\"ABCDEF01-2345-4678-9ABC-DEF012345678\"")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\"0000000A-000B-400C-8D00-00000000000E\"")) << written.toStdString();
+    EXPECT_FALSE(written.contains("abcdef"));
+}
+
+TEST(LibraryJson, UnknownKeysAreIgnoredAndNotWrittenBack)
+{
+    const auto library = readOk(R"({"version":7,"projects":[{"id":"00000000-0000-4000-8000-000000000001","name":"P",
+        "earlierSeconds":1,"colour":{"r":1},"lists":[{"id":"00000000-0000-4000-8000-000000000002","title":"L",
+        "createdAt":1,"pinned":true,"items":[{"id":"00000000-0000-4000-8000-000000000003","text":"t","isDone":false,
+        "priority":[1,2,3]}]}],"sessions":[{"id":"00000000-0000-4000-8000-000000000004","start":1,"seconds":2,"tag":"x"}]}],
+        "session":{"projectID":"00000000-0000-4000-8000-000000000001","mode":"focus",
+        "marks":[{"projectID":"00000000-0000-4000-8000-000000000001","itemID":"00000000-0000-4000-8000-000000000003",
+        "elapsed":3,"note":null}]},
+        "trash":[{"id":"00000000-0000-4000-8000-000000000005","deletedAt":1,"projectID":"00000000-0000-4000-8000-000000000001",
+        "projectName":"P","index":0,"kind":"task"}],"unassigned":[],"extra":null})");
+    ASSERT_EQ(library.projects.size(), 1);
+    ASSERT_EQ(library.projects[0].lists[0].items.size(), 1);
+    ASSERT_TRUE(library.session.has_value());
+    ASSERT_EQ(library.session->marks->size(), 1);
+    ASSERT_EQ(library.trash.size(), 1);
+    const QByteArray written = writeOk(library);
+    for (const char *unknown : {"version", "colour", "pinned", "priority", "tag", "mode", "note", "kind", "extra"})
+        EXPECT_FALSE(written.contains(QByteArray("\"") + unknown + "\"")) << unknown;
+}
+
+TEST(LibraryJson, KeysReadInAnyOrder)
+{
+    const auto library = readOk(withItem(
+        R"({"closedAt":5,"isDone":false,"isRejected":true,"text":"t","id":"00000000-0000-4000-8000-000000000003"})"));
+    const TodoItem &item = library.projects[0].lists[0].items[0];
+    EXPECT_TRUE(item.isRejected);
+    EXPECT_EQ(item.closedAt, 5);
+    EXPECT_EQ(item.text, QStringLiteral("t"));
+}
+
+TEST(LibraryJson, LogoRoundTripsAsStandardBase64)
+{
+    Project project = plainProject();
+    QByteArray logo;
+    for (int i = 0; i < 256; ++i)
+        logo.append(static_cast<char>(i));
+    logo.append("\xfb\xff", 2); // '+' and '/' in the encoding, and padding
+    project.logo = logo;
+    const QByteArray json = writeOk(libraryOf(project));
+    const QJsonObject p = object(json)[QStringLiteral("projects")].toArray()[0].toObject();
+    EXPECT_EQ(p[QStringLiteral("logo")].toString().toLatin1(), logo.toBase64());
+    EXPECT_EQ(readOk(json).projects[0].logo, logo);
+
+    project.logo = QByteArray();
+    EXPECT_EQ(roundTrip(libraryOf(project)).projects[0].logo, QByteArray());
+}
+
+TEST(LibraryJson, EmptyMarksDifferFromAbsentMarks)
+{
+    Store::Library library;
+    Store::Session session;
+    session.projectID = Store::todayID;
+    session.marks = QList<Store::Mark>{};
+    library.session = session;
+    const QByteArray json = writeOk(library);
+    EXPECT_TRUE(json.contains("\"marks\":[]")) << json.toStdString();
+    EXPECT_FALSE(json.contains("\"voided\""));
+    const auto back = readOk(json);
+    ASSERT_TRUE(back.session.has_value());
+    ASSERT_TRUE(back.session->marks.has_value());
+    EXPECT_TRUE(back.session->marks->isEmpty());
+    EXPECT_FALSE(back.session->voided.has_value());
+
+    const auto nullMarks = readOk(withSession(R"({"projectID":"700DA100-0000-4000-8000-000000000001","marks":null})"));
+    EXPECT_FALSE(nullMarks.session->marks.has_value());
+}
+
+TEST(LibraryJson, SessionRoundTripsEveryField)
+{
+    Store::Library library;
+    Store::Session session;
+    session.projectID = QUuid::createUuid();
+    session.startedAt = 700000123.25;
+    session.accumulated = 61.5;
+    session.resumesAt = 700000500.125;
+    session.beganAt = 699999000.0625;
+    session.awayFrom = 700000200.5;
+    session.awayTo = 700000260.75;
+    session.awayEarlier = 12.5;
+    session.marks = QList<Store::Mark>{{QUuid::createUuid(), QUuid::createUuid(), 10.5, 700000100.5},
+                                       {QUuid::createUuid(), QUuid::createUuid(), 20, std::nullopt}};
+    session.voided = QList<Store::Mark>{{QUuid::createUuid(), QUuid::createUuid(), 5, 1}};
+    library.session = session;
+    const auto back = roundTrip(library);
+    ASSERT_TRUE(back.session.has_value());
+    expectSameSession(*back.session, session);
+
+    // Only the project: a session that is paused with nothing counted.
+    const auto bare = readOk(withSession(R"({"projectID":"700da100-0000-4000-8000-000000000001"})"));
+    ASSERT_TRUE(bare.session.has_value());
+    EXPECT_EQ(bare.session->projectID, Store::todayID);
+    EXPECT_FALSE(bare.session->startedAt.has_value());
+    EXPECT_FALSE(bare.session->marks.has_value());
+    EXPECT_EQ(writeOk(bare), utf8(R"({"projects":[],"session":{"projectID":"700DA100-0000-4000-8000-000000000001"},)"
+                                  R"("trash":[],"unassigned":[]})"));
+}
+
+TEST(LibraryJson, RichLibraryRoundTripsFieldByField)
+{
+    const Store::Library library = richLibrary();
+    const QByteArray json = writeOk(library);
+    const Store::Library back = readOk(json);
+
+    ASSERT_EQ(back.projects.size(), library.projects.size());
+    for (qsizetype i = 0; i < library.projects.size(); ++i)
+        EXPECT_EQ(back.projects[i], library.projects[i]) << "project " << i;
+    EXPECT_EQ(back.trash, library.trash);
+    EXPECT_EQ(back.unassigned, library.unassigned);
+    ASSERT_TRUE(back.session.has_value());
+    expectSameSession(*back.session, *library.session);
+    // Writing depends on the records alone.
+    EXPECT_EQ(writeOk(back), json);
+}
+
+TEST(LibraryJson, EveryKindOfTrashEntryRoundTrips)
+{
+    Project project = plainProject();
+    project.lists = {TodoList{QUuid::createUuid(), QStringLiteral("L"), 3, 4, QStringLiteral("n"), QStringLiteral("Mint"),
+                              5, {plainItem(QStringLiteral("a"))}}};
+    DeletedEntry base;
+    base.id = QUuid::createUuid();
+    base.deletedAt = 700000000.5;
+    base.projectID = project.id;
+    base.projectName = project.name;
+
+    DeletedEntry ofProject = base;
+    ofProject.project = project;
+    ofProject.index = 4;
+    DeletedEntry ofList = base;
+    ofList.id = QUuid::createUuid();
+    ofList.list = project.lists[0];
+    ofList.listID = project.lists[0].id;
+    ofList.listName = project.lists[0].title;
+    ofList.index = std::numeric_limits<qint64>::max();
+    DeletedEntry ofTask = ofList;
+    ofTask.id = QUuid::createUuid();
+    ofTask.list.reset();
+    ofTask.task = plainItem(QStringLiteral("t"));
+    ofTask.index = std::numeric_limits<qint64>::min();
+    DeletedEntry ofIdea = base;
+    ofIdea.id = QUuid::createUuid();
+    ofIdea.task = plainItem(QStringLiteral("i"));
+
+    Store::Library library;
+    library.trash = {ofProject, ofList, ofTask, ofIdea};
+    EXPECT_EQ(roundTrip(library).trash, library.trash);
+}
+
+TEST(LibraryJson, IndexWrittenWithoutFractionStillReadsAsInteger)
+{
+    const auto library = readOk(withEntry(R"({"id":"00000000-0000-4000-8000-000000000005","deletedAt":1,
+        "projectID":"00000000-0000-4000-8000-000000000001","projectName":"P","index":3.0})"));
+    ASSERT_EQ(library.trash.size(), 1);
+    EXPECT_EQ(library.trash[0].index, 3);
+}
+
+TEST(LibraryJson, DoublesRoundTripExactly)
+{
+    QList<double> values{0.1 + 0.2,
+                         1e-300,
+                         std::numeric_limits<double>::denorm_min(),
+                         std::numeric_limits<double>::min(),
+                         std::numeric_limits<double>::max(),
+                         -std::numeric_limits<double>::max(),
+                         700000000.1234567,
+                         -978307200.000001,
+                         9007199254740993.0,
+                         1e21,
+                         123456789012345678901234567890.0,
+                         2.2250738585072011e-308,
+                         0.0};
+    QRandomGenerator random(42);
+    while (values.size() < 3000) {
+        const double d = std::bit_cast<double>(random.generate64());
+        if (std::isfinite(d))
+            values.append(d);
+    }
+    Project project = plainProject();
+    for (const double value : values) {
+        WorkSession session;
+        session.id = QUuid::createUuid();
+        session.start = value;
+        session.seconds = -value;
+        project.sessions.append(session);
+    }
+    const Store::Library back = roundTrip(libraryOf(project));
+    ASSERT_EQ(back.projects.size(), 1);
+    ASSERT_EQ(back.projects[0].sessions.size(), values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<quint64>(back.projects[0].sessions[i].start), std::bit_cast<quint64>(values[i]))
+            << values[i];
+        EXPECT_EQ(std::bit_cast<quint64>(back.projects[0].sessions[i].seconds), std::bit_cast<quint64>(-values[i]))
+            << values[i];
+    }
+}
+
+TEST(LibraryJson, NumbersWrittenInAnyFormRead)
+{
+    const auto library = readOk(withProject(
+        R"({"id":"00000000-0000-4000-8000-000000000001","name":"P","earlierSeconds":1E2,"lastWorkedAt":-0.5e-1,"lists":[]})"));
+    EXPECT_EQ(library.projects[0].earlierSeconds, 100);
+    EXPECT_EQ(library.projects[0].lastWorkedAt, -0.05);
+}
+
+TEST(LibraryJson, TextBeyondAsciiAndEscapesRoundTrip)
+{
+    Project project = plainProject();
+    project.name = QStringLiteral("Café ☕ 日本語 🚀 Zoë");
+    project.emoji = QStringLiteral("✈️");
+    TodoList list;
+    list.id = QUuid::createUuid();
+    list.title = QStringLiteral("\"quoted\" back\\slash\ttab\nline\x01 control /slash");
+    list.note = QStringLiteral("line one\nline two ünïcödé\r\n\"end\"");
+    list.items = {plainItem(QString()), plainItem(QStringLiteral("e\u0301")), plainItem(QString(QChar(0)) + "nul")};
+    project.lists = {list};
+
+    const QByteArray json = writeOk(libraryOf(project));
+    EXPECT_TRUE(json.contains("Café ☕ 日本語 🚀 Zoë")) << "written as UTF-8, not escaped";
+    const Store::Library back = readOk(json);
+    const TodoList &l = back.projects[0].lists[0];
+    EXPECT_EQ(back.projects[0].name, project.name);
+    EXPECT_EQ(back.projects[0].emoji, project.emoji);
+    EXPECT_EQ(l.title, list.title);
+    EXPECT_EQ(l.note, list.note);
+    EXPECT_EQ(l.items[1].text, QStringLiteral("e\u0301")); // kept as stored, not normalised
+    EXPECT_EQ(l.items[2].text.size(), 4);
+    EXPECT_EQ(l.items[2].text, list.items[2].text);
+    EXPECT_EQ(l.items[0].text, QString());
+}
+
+TEST(LibraryJson, EscapesInDocumentsAreRead)
+{
+    const auto library = readOk(withItem(
+        R"({"id":"00000000-0000-4000-8000-000000000003","text":"a\u0000b \u00e9 \ud83d\ude80 \/ \"","isDone":false})"));
+    const QString text = library.projects[0].lists[0].items[0].text;
+    EXPECT_EQ(text, QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("b é 🚀 / \""));
+}
+
+TEST(LibraryJson, WriterIsCompact)
+{
+    const QByteArray json = writeOk(richLibrary());
+    EXPECT_FALSE(json.contains('\n'));
+    EXPECT_FALSE(json.contains("\": ") || json.contains(", \"") || json.contains("{ "));
+}
+
+TEST(LibraryJson, NonFiniteNumbersFailTheWrite)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+
+    Store::Library inSession;
+    inSession.session = Store::Session{};
+    inSession.session->accumulated = nan;
+    QString error;
+    EXPECT_FALSE(libraryjson::write(inSession, &error).has_value());
+    EXPECT_TRUE(error.contains(QStringLiteral("accumulated"))) << error.toStdString();
+
+    Store::Library inMark;
+    inMark.session = Store::Session{};
+    inMark.session->voided = QList<Store::Mark>{{QUuid::createUuid(), QUuid::createUuid(), 1, -inf}};
+    EXPECT_FALSE(libraryjson::write(inMark).has_value());
+
+    Project project = plainProject();
+    project.lists = {TodoList{QUuid::createUuid(), QStringLiteral("L"), inf, {}, {}, {}, {}, {}}};
+    EXPECT_FALSE(libraryjson::write(libraryOf(project)).has_value());
+
+    // Finite parts whose total is not.
+    Project total = plainProject();
+    total.earlierSeconds = std::numeric_limits<double>::max();
+    total.sessions = {WorkSession{QUuid::createUuid(), 0, std::numeric_limits<double>::max()}};
+    error.clear();
+    EXPECT_FALSE(libraryjson::write(libraryOf(total), &error).has_value());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(LibraryJson, SchemaErrorsNameTheKeyAndRecord)
+{
+    QString error;
+    EXPECT_FALSE(libraryjson::read(withProject(R"({"name":"P","seconds":0,"lists":[]})"), &error));
+    EXPECT_EQ(error, QStringLiteral("Missing key \"id\" in project"));
+    EXPECT_FALSE(libraryjson::read("{\"projects\":[}", &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("offset 13"))) << error.toStdString();
+}
+
+struct Rejected {
+    const char *name;
+    QByteArray json;
+};
+
+void PrintTo(const Rejected &rejected, std::ostream *out)
+{
+    *out << rejected.name;
+}
+
+class LibraryJsonRejects : public ::testing::TestWithParam<Rejected> {};
+
+TEST_P(LibraryJsonRejects, WholeDocumentIsUnreadable)
+{
+    QString error;
+    EXPECT_FALSE(libraryjson::read(GetParam().json, &error).has_value()) << GetParam().json.toStdString();
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// A project object with the given keys; `name`, `earlierSeconds` and `lists` are added when missing.
+QByteArray project(const char *keys)
+{
+    const QByteArray k(keys);
+    QByteArray p = QByteArray(R"({"id":"00000000-0000-4000-8000-000000000001")");
+    if (!k.contains("\"name\""))
+        p += R"(,"name":"P")";
+    if (!k.contains("\"earlierSeconds\"") && !k.contains("\"seconds\""))
+        p += R"(,"earlierSeconds":0)";
+    if (!k.contains("\"lists\""))
+        p += R"(,"lists":[])";
+    if (!k.isEmpty())
+        p += "," + k;
+    return withProject(p + "}");
+}
+
+QByteArray item(const char *keys)
+{
+    const QByteArray k(keys);
+    QByteArray i = QByteArray(R"({"id":"00000000-0000-4000-8000-000000000003","text":"t")");
+    if (!k.contains("\"isDone\""))
+        i += R"(,"isDone":false)";
+    return withItem(i + (k.isEmpty() ? "" : ",") + k + "}");
+}
+
+QByteArray entry(const char *keys)
+{
+    return withEntry(QByteArray(R"({"id":"00000000-0000-4000-8000-000000000005","deletedAt":1,)"
+                                R"("projectID":"00000000-0000-4000-8000-000000000001","projectName":"P")")
+                     + (*keys ? "," : "") + keys + "}");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LibraryJsonRejects,
+    ::testing::Values(
+        // Not a library object
+        Rejected{"empty", ""}, Rejected{"whitespace", "  \n"}, Rejected{"array", "[]"},
+        Rejected{"string", R"("projects")"}, Rejected{"number", "1"}, Rejected{"null", "null"},
+        Rejected{"syntax", R"({"projects":[],})"}, Rejected{"trailing", R"({"projects":[]} {})"},
+        Rejected{"nul byte", bytesOf("{\"projects\":[]}\0")},
+        Rejected{"nul in string", bytesOf("{\"projects\":[],\"x\":\"a\0b\"}")},
+        Rejected{"invalid utf-8", "{\"projects\":[],\"x\":\"\xff\"}"},
+        Rejected{"overlong utf-8", "{\"projects\":[],\"x\":\"\xc0\xaf\"}"},
+        Rejected{"encoded surrogate", "{\"projects\":[],\"x\":\"\xed\xa0\x80\"}"},
+        Rejected{"truncated utf-8", "{\"projects\":[],\"x\":\"\xe2\x82\"}"},
+        Rejected{"invalid utf-8 in unknown key", "{\"projects\":[],\"\xfe\":1}"},
+        Rejected{"NaN literal", R"({"projects":[],"x":NaN})"},
+        Rejected{"number too big", R"({"projects":[],"x":1e400})"},
+        Rejected{"missing projects", R"({"trash":[]})"}, Rejected{"null projects", R"({"projects":null})"},
+        Rejected{"projects not array", R"({"projects":{}})"}, Rejected{"project not object", R"({"projects":[1]})"},
+        Rejected{"trash not array", R"({"projects":[],"trash":{}})"},
+        Rejected{"session not object", R"({"projects":[],"session":[]})"},
+        // Project
+        Rejected{"project id missing", withProject(R"({"name":"P","earlierSeconds":0,"lists":[]})")},
+        Rejected{"project name missing",
+                 withProject(R"({"id":"00000000-0000-4000-8000-000000000001","earlierSeconds":0,"lists":[]})")},
+        Rejected{"project name null", project(R"("name":null)")},
+        Rejected{"project name number", withProject(
+            R"({"id":"00000000-0000-4000-8000-000000000001","name":5,"earlierSeconds":0,"lists":[]})")},
+        Rejected{"lists missing", withProject(
+            R"({"id":"00000000-0000-4000-8000-000000000001","name":"P","earlierSeconds":0})")},
+        Rejected{"neither earlierSeconds nor seconds",
+                 withProject(R"({"id":"00000000-0000-4000-8000-000000000001","name":"P","lists":[]})")},
+        Rejected{"seconds null", project(R"("seconds":null)")},
+        Rejected{"seconds string", project(R"("seconds":"60")")},
+        Rejected{"earlierSeconds string", project(R"("earlierSeconds":"60")")},
+        Rejected{"isCompleted number", project(R"("isCompleted":1)")},
+        Rejected{"background number", project(R"("background":3)")},
+        Rejected{"ideas not array", project(R"("ideas":{})")},
+        Rejected{"logo with space", project(R"("logo":"QUJD RA==")")},
+        Rejected{"logo without padding", project(R"("logo":"QUJDRA")")},
+        Rejected{"logo without one pad", project(R"("logo":"QUI")")},
+        Rejected{"logo bad character", project(R"("logo":"QU*D")")},
+        Rejected{"logo url alphabet", project(R"("logo":"-_-_")")},
+        Rejected{"logo line break", project(R"("logo":"QUJD\nRA==")")},
+        Rejected{"logo padding inside", project(R"("logo":"QQ==QUJD")")},
+        Rejected{"logo three pads", project(R"("logo":"Q===")")},
+        Rejected{"logo number", project(R"("logo":12)")},
+        Rejected{"session in project missing id", project(R"("sessions":[{"start":1,"seconds":2}])")},
+        // UUIDs
+        Rejected{"uuid with braces",
+                 withProject(R"({"id":"{00000000-0000-4000-8000-000000000001}","name":"P","earlierSeconds":0,"lists":[]})")},
+        Rejected{"uuid short", withProject(R"({"id":"00000000-0000-4000-8000-00000000001","name":"P","earlierSeconds":0,"lists":[]})")},
+        Rejected{"uuid without hyphens", withProject(R"({"id":"00000000000040008000000000000001","name":"P","earlierSeconds":0,"lists":[]})")},
+        Rejected{"uuid not hex", withProject(R"({"id":"0000000g-0000-4000-8000-000000000001","name":"P","earlierSeconds":0,"lists":[]})")},
+        Rejected{"uuid number", withProject(R"({"id":1,"name":"P","earlierSeconds":0,"lists":[]})")},
+        // List
+        Rejected{"list createdAt missing", project(R"("lists":[{"id":"00000000-0000-4000-8000-000000000002","title":"L","items":[]}])")},
+        Rejected{"list items missing", project(R"("lists":[{"id":"00000000-0000-4000-8000-000000000002","title":"L","createdAt":1}])")},
+        Rejected{"list note number", project(R"("lists":[{"id":"00000000-0000-4000-8000-000000000002","title":"L","createdAt":1,"note":1,"items":[]}])")},
+        // Task
+        Rejected{"task isDone missing", withItem(R"({"id":"00000000-0000-4000-8000-000000000003","text":"t"})")},
+        Rejected{"task isDone string", item(R"("isDone":"true")")},
+        Rejected{"task isRejected number", item(R"("isRejected":0)")},
+        Rejected{"task movedTo bad uuid", item(R"("movedTo":"nowhere")")},
+        Rejected{"task completedAt string", item(R"("completedAt":"today")")},
+        Rejected{"task completedAt bool", item(R"("completedAt":true)")},
+        // Trash entry
+        Rejected{"index missing", entry("")}, Rejected{"index fraction", entry(R"("index":1.5)")},
+        Rejected{"index beyond int64", entry(R"("index":9223372036854775808)")},
+        Rejected{"index huge double", entry(R"("index":1e19)")},
+        Rejected{"index string", entry(R"("index":"1")")},
+        Rejected{"entry projectName missing", withEntry(R"({"id":"00000000-0000-4000-8000-000000000005","deletedAt":1,"projectID":"00000000-0000-4000-8000-000000000001","index":0})")},
+        Rejected{"entry task not object", entry(R"("index":0,"task":[])")},
+        Rejected{"entry bad nested project", entry(R"("index":0,"project":{"name":"P","earlierSeconds":0,"lists":[]})")},
+        // Session and marks
+        Rejected{"session projectID missing", withSession(R"({"startedAt":1})")},
+        Rejected{"mark elapsed missing", withSession(R"({"projectID":"700DA100-0000-4000-8000-000000000001","marks":[{"projectID":"700DA100-0000-4000-8000-000000000001","itemID":"00000000-0000-4000-8000-000000000003"}]})")},
+        Rejected{"voided not array", withSession(R"({"projectID":"700DA100-0000-4000-8000-000000000001","voided":{}})")},
+        // Unassigned time
+        Rejected{"unassigned seconds missing", R"({"projects":[],"unassigned":[{"id":"00000000-0000-4000-8000-000000000004","start":1}]})"}),
+    [](const ::testing::TestParamInfo<Rejected> &info) {
+        std::string name;
+        for (const char *c = info.param.name; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });

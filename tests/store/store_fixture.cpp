@@ -1,0 +1,69 @@
+#include "store_fixture.h"
+
+#include "library_json.h"
+
+#include <QDir>
+#include <QFile>
+
+StoreTest::StoreTest()
+    : defaults(std::make_unique<Defaults>(dir.path() + QStringLiteral("/settings.ini")))
+{
+}
+
+Store &StoreTest::open()
+{
+    m_store.reset();
+    m_store = std::make_unique<Store>(libraryPath(), [this] { return now; }, defaults.get());
+    return *m_store;
+}
+
+Store::Library StoreTest::fileLibrary() const
+{
+    QString error;
+    auto library = libraryjson::read(fileBytes(), &error);
+    EXPECT_TRUE(library.has_value()) << error.toStdString();
+    return library.value_or(Store::Library{});
+}
+
+QByteArray StoreTest::fileBytes() const
+{
+    QFile file(libraryPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void StoreTest::writeFile(const QString &path, const QByteArray &bytes) const
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+TodoItem makeItem(const QString &text)
+{
+    TodoItem item;
+    item.id = QUuid::createUuid();
+    item.text = text;
+    return item;
+}
+
+TodoList makeList(const QString &title, QList<TodoItem> items)
+{
+    TodoList list;
+    list.id = QUuid::createUuid();
+    list.title = title;
+    list.createdAt = 600000000;
+    list.items = std::move(items);
+    return list;
+}
+
+Project makeProject(const QString &name, QList<TodoList> lists)
+{
+    Project project;
+    project.id = QUuid::createUuid();
+    project.name = name;
+    project.lists = std::move(lists);
+    return project;
+}
