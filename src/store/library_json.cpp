@@ -496,10 +496,13 @@ void narrow(const char16_t *text, size_t size, char *out)
 
 class Emitter {
 public:
-    explicit Emitter(size_t capacity)
-        : m_buffer(nullptr, capacity)
+    // Writes into buffer, which keeps its capacity from one document to the next.
+    Emitter(rapidjson::StringBuffer &buffer, size_t capacity)
+        : m_buffer(buffer)
         , m_writer(m_buffer)
     {
+        m_buffer.Clear();
+        m_buffer.Reserve(capacity);
     }
 
     QByteArray result() const
@@ -762,7 +765,7 @@ private:
         m_writer.EndObject();
     }
 
-    rapidjson::StringBuffer m_buffer;
+    rapidjson::StringBuffer &m_buffer;
     rapidjson::Writer<rapidjson::StringBuffer> m_writer;
     std::vector<char> m_scratch; // reused for ASCII texts
 };
@@ -798,9 +801,9 @@ std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
     }
     // Parsed in place in a copy, so strings and keys stay where they are; iteratively, so that
     // no nesting depth can exhaust the stack.
-    std::unique_ptr<char[]> text(new char[size + 1]);
+    // The vectorised scanner reads whole 16-byte blocks: pad the copy so it never reads past it.
+    std::unique_ptr<char[]> text(new char[size + 16]());
     std::memcpy(text.get(), bytes.constData(), size);
-    text[size] = 0;
     rapidjson::Document document;
     document.ParseInsitu<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(text.get());
     if (document.HasParseError()) {
@@ -827,7 +830,9 @@ std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
 std::optional<QByteArray> write(const Store::Library &library, QString *error)
 {
     try {
-        Emitter emitter(estimatedSize(library));
+        // One buffer per thread: a save on every keystroke then touches no fresh pages.
+        thread_local rapidjson::StringBuffer buffer;
+        Emitter emitter(buffer, estimatedSize(library));
         emitter.library(library);
         return emitter.result();
     } catch (const WriteFailure &failure) {

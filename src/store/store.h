@@ -139,43 +139,43 @@ public:
     std::optional<QString> undoLabel() const;
     std::optional<QString> redoLabel() const;
     void finishTextEdit();
-    void touchList(const QUuid &listID);
+    void touchList(QUuid listID);
 
     // Tasks and ideas
-    QUuid addItem(const QUuid &listID, const QString &text);
-    QUuid addIdea(const QUuid &projectID, const QString &text);
-    void updateItem(const QUuid &itemID, const QString &text);
-    void toggleItem(const QUuid &itemID);
-    void toggleRejected(const QUuid &itemID);
-    void deleteItem(const QUuid &itemID);
-    void deleteIdea(const QUuid &ideaID);
-    void move(const QUuid &itemID, const QUuid &toList);
-    void moveToIdeas(const QUuid &itemID);
+    QUuid addItem(QUuid listID, const QString &text);
+    QUuid addIdea(QUuid projectID, const QString &text);
+    void updateItem(QUuid itemID, const QString &text);
+    void toggleItem(QUuid itemID);
+    void toggleRejected(QUuid itemID);
+    void deleteItem(QUuid itemID);
+    void deleteIdea(QUuid ideaID);
+    void move(QUuid itemID, QUuid toList);
+    void moveToIdeas(QUuid itemID);
     int remainingCount() const;
 
     // Lists
-    QUuid addList(const QUuid &projectID, const QString &title);
-    void renameList(const QUuid &listID, const QString &title);
-    void setNote(const QUuid &listID, const std::optional<QString> &note);
-    void setDeadline(const QUuid &listID, const std::optional<Instant> &deadline);
-    void deleteList(const QUuid &listID);
-    void moveLists(const QUuid &projectID, const QSet<qsizetype> &offsets, qsizetype destination);
+    QUuid addList(QUuid projectID, const QString &title);
+    void renameList(QUuid listID, const QString &title);
+    void setNote(QUuid listID, const std::optional<QString> &note);
+    void setDeadline(QUuid listID, const std::optional<Instant> &deadline);
+    void deleteList(QUuid listID);
+    void moveLists(QUuid projectID, const QSet<qsizetype> &offsets, qsizetype destination);
 
     // Projects
-    bool projectNameAvailable(const QString &name, const std::optional<QUuid> &excluding) const;
+    bool projectNameAvailable(const QString &name, std::optional<QUuid> excluding) const;
     QUuid addProject(const QString &name);
-    void configureProject(const QUuid &projectID, const QString &name, const std::optional<QString> &emoji,
+    void configureProject(QUuid projectID, const QString &name, const std::optional<QString> &emoji,
                           bool completed, const std::optional<QString> &background,
                           const std::optional<QByteArray> &logo);
-    void configureProject(const QUuid &projectID, const QString &name, const std::optional<QString> &emoji,
+    void configureProject(QUuid projectID, const QString &name, const std::optional<QString> &emoji,
                           bool completed, const std::optional<QString> &background);
     void moveProjects(const QList<QUuid> &shown, const QSet<qsizetype> &offsets, qsizetype destination);
-    void deleteProject(const QUuid &projectID);
+    void deleteProject(QUuid projectID);
 
     // Recently Deleted
     bool canRestore(const DeletedEntry &entry) const;
-    bool restoreDeleted(const QUuid &entryID);
-    void deletePermanently(const std::optional<QUuid> &entryID);
+    bool restoreDeleted(QUuid entryID);
+    void deletePermanently(std::optional<QUuid> entryID);
     void purgeExpired();
 
     // Timer
@@ -187,12 +187,12 @@ public:
     std::optional<std::pair<Instant, Instant>> awayPeriod() const;
     Seconds awaySeconds() const;
     Seconds sessionElapsed(Instant at) const;
-    Seconds elapsed(const QUuid &projectID, Instant at) const;
-    void startTimer(const QUuid &projectID);
+    Seconds elapsed(QUuid projectID, Instant at) const;
+    void startTimer(QUuid projectID);
     void pauseTimer();
     void takeBreak(qint64 minutes);
     void stopTimer();
-    void toggleTimer(const QUuid &projectID);
+    void toggleTimer(QUuid projectID);
     void markAway(Instant since);
     void returnFromAway();
     void resolveAway(bool counting);
@@ -203,10 +203,10 @@ public:
 
     // Logged time
     Seconds unassignedSeconds() const;
-    void settleUnassigned(const std::optional<QUuid> &projectID);
-    void deleteSession(const QUuid &projectID, const QUuid &sessionID);
-    void saveSession(const QUuid &projectID, const WorkSession &session);
-    void setEarlierTime(const QUuid &projectID, Seconds seconds);
+    void settleUnassigned(std::optional<QUuid> projectID);
+    void deleteSession(QUuid projectID, QUuid sessionID);
+    void saveSession(QUuid projectID, const WorkSession &session);
+    void setEarlierTime(QUuid projectID, Seconds seconds);
     Seconds timeWorked(const QDate &day) const;
 
 Q_SIGNALS:
@@ -245,15 +245,15 @@ private:
     {
         return record(std::move(library), label, std::nullopt, editsTime) == Applied::recorded;
     }
-    std::optional<std::pair<qsizetype, qsizetype>> locateList(const QUuid &listID) const;
+    std::optional<std::pair<qsizetype, qsizetype>> locateList(QUuid listID) const;
     void announce(const QString &text);
     bool rewind(Change &change, bool undoing);
     void setNotice(std::optional<Notice> notice);
     void clearHistory();
 
     // Tasks and ideas (store_items.cpp)
-    void editItem(const QUuid &itemID, const QString &label, const std::function<void(QList<TodoItem> &, qsizetype)> &edit);
-    void move(const QUuid &itemID, const std::optional<std::pair<qsizetype, qsizetype>> &destination);
+    void editItem(QUuid itemID, const QString &label, const std::function<void(QList<TodoItem> &, qsizetype)> &edit);
+    void move(QUuid itemID, const std::optional<std::pair<qsizetype, qsizetype>> &destination);
 
     // Projects (store_projects.cpp)
     static QString normalizedName(const QString &name);

@@ -106,15 +106,19 @@ Store::Applied Store::record(Library library, const std::optional<QString> &labe
         return Applied::saved;
     const Content after{m_committed.projects, m_committed.trash, m_committed.unassigned};
     m_redoStack.clear();
-    setNotice(std::nullopt);
+    // Observers hear of the history before the notice.
+    const auto finish = [this](Applied result) {
+        Q_EMIT historyChanged();
+        setNotice(std::nullopt);
+        return result;
+    };
 
     if (key && !m_undoStack.isEmpty() && m_undoStack.last().key == key) {
         const Change merged = m_undoStack.takeLast();
         const bool back = merged.before.trash == after.trash && merged.before.content(false) == after.content(false);
         if (!back)
             m_undoStack.append(Change{*label, key, merged.before, after, false});
-        Q_EMIT historyChanged();
-        return back ? Applied::saved : Applied::recorded;
+        return finish(back ? Applied::saved : Applied::recorded);
     }
     const bool unchanged = before.trash == after.trash && (!editsTime || before.unassigned == after.unassigned)
         && before.content(editsTime) == after.content(editsTime);
@@ -123,8 +127,7 @@ Store::Applied Store::record(Library library, const std::optional<QString> &labe
         if (m_undoStack.size() > historyLimit)
             m_undoStack.removeFirst();
     }
-    Q_EMIT historyChanged();
-    return unchanged ? Applied::saved : Applied::recorded;
+    return finish(unchanged ? Applied::saved : Applied::recorded);
 }
 
 void Store::stampActivity(Library &library) const
@@ -159,7 +162,7 @@ void Store::stampActivity(Library &library) const
     }
 }
 
-std::optional<std::pair<qsizetype, qsizetype>> Store::locateList(const QUuid &listID) const
+std::optional<std::pair<qsizetype, qsizetype>> Store::locateList(QUuid listID) const
 {
     for (qsizetype p = 0; p < m_committed.projects.size(); ++p) {
         const QList<TodoList> &lists = m_committed.projects[p].lists;
@@ -171,7 +174,7 @@ std::optional<std::pair<qsizetype, qsizetype>> Store::locateList(const QUuid &li
     return std::nullopt;
 }
 
-void Store::touchList(const QUuid &listID)
+void Store::touchList(QUuid listID)
 {
     const auto place = locateList(listID);
     if (!place)
@@ -231,6 +234,7 @@ void Store::undo()
     m_undoStack.removeLast();
     m_redoStack.append(change);
     Q_EMIT historyChanged();
+    setNotice(std::nullopt);
 }
 
 void Store::redo()
@@ -244,6 +248,7 @@ void Store::redo()
     change.key.reset();
     m_undoStack.append(change);
     Q_EMIT historyChanged();
+    setNotice(std::nullopt);
 }
 
 bool Store::rewind(Change &change, bool undoing)
@@ -323,8 +328,6 @@ bool Store::rewind(Change &change, bool undoing)
 
     if (library.session && library.session->projectID == todayID)
         recordCompletions(library);
-    if (!commit(library))
-        return false;
-    setNotice(std::nullopt);
-    return true;
+    // On success the caller moves the entry and removes the notice.
+    return commit(library);
 }

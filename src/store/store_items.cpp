@@ -69,11 +69,12 @@ bool isPlaceholder(const TodoItem &item)
 
 } // namespace
 
-void Store::editItem(const QUuid &itemID, const QString &label,
+void Store::editItem(QUuid itemID, const QString &label,
                      const std::function<void(QList<TodoItem> &, qsizetype)> &edit)
 {
     const auto place = findItem(m_committed.projects, itemID, true);
-    if (!place || isPlaceholder(itemAt(m_committed.projects, *place)))
+    // Only a task in a list can be a placeholder; an idea is always edited.
+    if (!place || (place->list && isPlaceholder(itemAt(m_committed.projects, *place))))
         return;
     Library library = m_committed;
     Project &project = library.projects[place->project];
@@ -81,7 +82,7 @@ void Store::editItem(const QUuid &itemID, const QString &label,
     apply(std::move(library), label);
 }
 
-void Store::toggleItem(const QUuid &itemID)
+void Store::toggleItem(QUuid itemID)
 {
     const Instant now = m_now();
     const auto place = findItem(m_committed.projects, itemID, true);
@@ -99,7 +100,7 @@ void Store::toggleItem(const QUuid &itemID)
              });
 }
 
-void Store::toggleRejected(const QUuid &itemID)
+void Store::toggleRejected(QUuid itemID)
 {
     const Instant now = m_now();
     editItem(itemID, QStringLiteral("Reject or Restore"), [now](QList<TodoItem> &items, qsizetype index) {
@@ -114,7 +115,7 @@ void Store::toggleRejected(const QUuid &itemID)
     });
 }
 
-void Store::updateItem(const QUuid &itemID, const QString &text)
+void Store::updateItem(QUuid itemID, const QString &text)
 {
     for (qsizetype p = 0; p < m_committed.projects.size(); ++p) {
         const Project &found = m_committed.projects[p];
@@ -150,7 +151,7 @@ void Store::updateItem(const QUuid &itemID, const QString &text)
     }
 }
 
-QUuid Store::addItem(const QUuid &listID, const QString &text)
+QUuid Store::addItem(QUuid listID, const QString &text)
 {
     TodoItem item;
     item.id = QUuid::createUuid();
@@ -163,7 +164,7 @@ QUuid Store::addItem(const QUuid &listID, const QString &text)
     return item.id;
 }
 
-QUuid Store::addIdea(const QUuid &projectID, const QString &text)
+QUuid Store::addIdea(QUuid projectID, const QString &text)
 {
     TodoItem idea;
     idea.id = QUuid::createUuid();
@@ -179,7 +180,7 @@ QUuid Store::addIdea(const QUuid &projectID, const QString &text)
     return idea.id;
 }
 
-void Store::deleteItem(const QUuid &itemID)
+void Store::deleteItem(QUuid itemID)
 {
     const auto place = findItem(m_committed.projects, itemID, false);
     if (!place)
@@ -209,7 +210,7 @@ void Store::deleteItem(const QUuid &itemID)
         announce(QStringLiteral("Task deleted"));
 }
 
-void Store::deleteIdea(const QUuid &ideaID)
+void Store::deleteIdea(QUuid ideaID)
 {
     for (qsizetype p = 0; p < m_committed.projects.size(); ++p) {
         const qsizetype i = indexOf(m_committed.projects[p].ideas, ideaID);
@@ -234,18 +235,18 @@ void Store::deleteIdea(const QUuid &ideaID)
     }
 }
 
-void Store::move(const QUuid &itemID, const QUuid &toList)
+void Store::move(QUuid itemID, QUuid toList)
 {
     if (const auto place = locateList(toList))
         move(itemID, place);
 }
 
-void Store::moveToIdeas(const QUuid &itemID)
+void Store::moveToIdeas(QUuid itemID)
 {
     move(itemID, std::nullopt);
 }
 
-void Store::move(const QUuid &itemID, const std::optional<std::pair<qsizetype, qsizetype>> &destination)
+void Store::move(QUuid itemID, const std::optional<std::pair<qsizetype, qsizetype>> &destination)
 {
     if (!destination) {
         const auto place = findItem(m_committed.projects, itemID, false);

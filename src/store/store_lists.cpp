@@ -22,7 +22,7 @@ bool isBlank(const TodoList &list)
 
 } // namespace
 
-QUuid Store::addList(const QUuid &projectID, const QString &title)
+QUuid Store::addList(QUuid projectID, const QString &title)
 {
     TodoList list;
     list.id = QUuid::createUuid();
@@ -40,7 +40,7 @@ QUuid Store::addList(const QUuid &projectID, const QString &title)
     return list.id;
 }
 
-void Store::renameList(const QUuid &listID, const QString &title)
+void Store::renameList(QUuid listID, const QString &title)
 {
     const auto place = locateList(listID);
     if (!place)
@@ -52,7 +52,7 @@ void Store::renameList(const QUuid &listID, const QString &title)
     apply(library, QStringLiteral("Rename List"), QStringLiteral("title:") + uuid::text(listID));
 }
 
-void Store::setNote(const QUuid &listID, const std::optional<QString> &note)
+void Store::setNote(QUuid listID, const std::optional<QString> &note)
 {
     const auto place = locateList(listID);
     if (!place)
@@ -68,7 +68,7 @@ void Store::setNote(const QUuid &listID, const std::optional<QString> &note)
     apply(library, QStringLiteral("Edit Note"), key);
 }
 
-void Store::setDeadline(const QUuid &listID, const std::optional<Instant> &deadline)
+void Store::setDeadline(QUuid listID, const std::optional<Instant> &deadline)
 {
     const auto place = locateList(listID);
     if (!place)
@@ -80,7 +80,7 @@ void Store::setDeadline(const QUuid &listID, const std::optional<Instant> &deadl
     apply(library, QStringLiteral("Change Deadline"));
 }
 
-void Store::deleteList(const QUuid &listID)
+void Store::deleteList(QUuid listID)
 {
     const auto place = locateList(listID);
     if (!place)
@@ -114,7 +114,7 @@ void Store::deleteList(const QUuid &listID)
         announce(QStringLiteral("List deleted"));
 }
 
-void Store::moveLists(const QUuid &projectID, const QSet<qsizetype> &offsets, qsizetype destination)
+void Store::moveLists(QUuid projectID, const QSet<qsizetype> &offsets, qsizetype destination)
 {
     Library library = m_committed;
     Project *project = nullptr;

@@ -129,7 +129,7 @@ QString Store::normalizedName(const QString &name)
     return folded.normalized(QString::NormalizationForm_C);
 }
 
-bool Store::projectNameAvailable(const QString &name, const std::optional<QUuid> &excluding) const
+bool Store::projectNameAvailable(const QString &name, std::optional<QUuid> excluding) const
 {
     const QString wanted = normalizedName(name);
     if (wanted.isEmpty())
@@ -171,29 +171,35 @@ QUuid Store::addProject(const QString &name)
     return project.id;
 }
 
-void Store::configureProject(const QUuid &projectID, const QString &name, const std::optional<QString> &emoji,
+void Store::configureProject(QUuid projectID, const QString &name, const std::optional<QString> &emoji,
                              bool completed, const std::optional<QString> &background,
                              const std::optional<QByteArray> &logo)
 {
     if (!projectNameAvailable(name, projectID) || indexOfProject(m_committed.projects, projectID) < 0)
         return;
-    if (completed && activeProjectID() == projectID)
+    // The arguments may be fields of the committed project, which the timer's stop replaces.
+    const QUuid id = projectID;
+    const QString trimmed = name.trimmed();
+    const std::optional<QString> newEmoji = emoji;
+    const std::optional<QString> newBackground = background;
+    const std::optional<QByteArray> newLogo = logo;
+    if (completed && activeProjectID() == id)
         stopTimer();
     // The stop saved a library of its own: look the project up again.
-    const qsizetype index = indexOfProject(m_committed.projects, projectID);
+    const qsizetype index = indexOfProject(m_committed.projects, id);
     if (index < 0)
         return;
     Library library = m_committed;
     Project &project = library.projects[index];
-    project.name = name.trimmed();
-    project.background = background;
-    project.emoji = emoji;
-    project.logo = logo;
+    project.name = trimmed;
+    project.background = newBackground;
+    project.emoji = newEmoji;
+    project.logo = newLogo;
     project.isCompleted = completed;
     apply(std::move(library), QStringLiteral("Edit Project"));
 }
 
-void Store::configureProject(const QUuid &projectID, const QString &name, const std::optional<QString> &emoji,
+void Store::configureProject(QUuid projectID, const QString &name, const std::optional<QString> &emoji,
                              bool completed, const std::optional<QString> &background)
 {
     const qsizetype index = indexOfProject(m_committed.projects, projectID);
@@ -223,7 +229,7 @@ void Store::moveProjects(const QList<QUuid> &shown, const QSet<qsizetype> &offse
     apply(std::move(library), QStringLiteral("Reorder Projects"));
 }
 
-void Store::deleteProject(const QUuid &projectID)
+void Store::deleteProject(QUuid projectID)
 {
     const qsizetype index = indexOfProject(m_committed.projects, projectID);
     if (index < 0)

@@ -95,7 +95,7 @@ Seconds Store::unassignedSeconds() const
     return seconds;
 }
 
-void Store::settleUnassigned(const std::optional<QUuid> &projectID)
+void Store::settleUnassigned(std::optional<QUuid> projectID)
 {
     Library library = m_committed;
     if (projectID) {
@@ -110,7 +110,7 @@ void Store::settleUnassigned(const std::optional<QUuid> &projectID)
         announce(assigning ? QStringLiteral("Time added") : QStringLiteral("Time discarded"));
 }
 
-void Store::deleteSession(const QUuid &projectID, const QUuid &sessionID)
+void Store::deleteSession(QUuid projectID, QUuid sessionID)
 {
     const qsizetype index = indexOfProject(m_committed.projects, projectID);
     if (index < 0)
@@ -121,7 +121,7 @@ void Store::deleteSession(const QUuid &projectID, const QUuid &sessionID)
         announce(QStringLiteral("Session deleted"));
 }
 
-void Store::saveSession(const QUuid &projectID, const WorkSession &session)
+void Store::saveSession(QUuid projectID, const WorkSession &session)
 {
     if (!(session.seconds > 0))
         return;
@@ -141,7 +141,7 @@ void Store::saveSession(const QUuid &projectID, const WorkSession &session)
     }
 }
 
-void Store::setEarlierTime(const QUuid &projectID, Seconds seconds)
+void Store::setEarlierTime(QUuid projectID, Seconds seconds)
 {
     const qsizetype index = indexOfProject(m_committed.projects, projectID);
     if (index < 0)

@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -39,10 +40,12 @@ struct States {
     QList<QUuid> order;
 };
 
-States states(const QList<Project> &projects)
+States states(const QList<Project> &projects, const QSet<QUuid> &skipped)
 {
     States result;
     for (const Project &project : projects) {
+        if (skipped.contains(project.id))
+            continue;
         for (const TodoList &list : project.lists) {
             for (const TodoItem &item : list.items) {
                 if (item.movedTo)
@@ -121,7 +124,7 @@ Seconds Store::sessionElapsed(Instant at) const
     return counted(*m_committed.session, at);
 }
 
-Seconds Store::elapsed(const QUuid &projectID, Instant at) const
+Seconds Store::elapsed(QUuid projectID, Instant at) const
 {
     const Project *project = findProject(m_committed.projects, projectID);
     if (!project)
@@ -142,7 +145,7 @@ void Store::saveTimer(Library library)
     commit(library);
 }
 
-void Store::startTimer(const QUuid &projectID)
+void Store::startTimer(QUuid projectID)
 {
     std::optional<qsizetype> index;
     for (qsizetype i = 0; i < m_committed.projects.size(); ++i) {
@@ -214,7 +217,7 @@ void Store::stopTimer()
     saveTimer(std::move(library));
 }
 
-void Store::toggleTimer(const QUuid &projectID)
+void Store::toggleTimer(QUuid projectID)
 {
     if (activeProjectID() != projectID || isPaused() || breakUntil())
         startTimer(projectID);
@@ -273,8 +276,21 @@ void Store::recordCompletions(Library &library) const
 {
     if (library.projects == m_committed.projects)
         return;
-    const States before = states(m_committed.projects);
-    const States after = states(library.projects);
+    // A project equal on both sides holds no completion or reopening: its tasks are left out
+    // of both sides, so a keystroke in one list does not walk every task of the library.
+    QHash<QUuid, const Project *> committedByID;
+    committedByID.reserve(m_committed.projects.size());
+    for (const Project &project : m_committed.projects)
+        if (!committedByID.contains(project.id))
+            committedByID.insert(project.id, &project);
+    QSet<QUuid> unchanged;
+    for (const Project &project : library.projects) {
+        const Project *old = committedByID.value(project.id);
+        if (old && *old == project)
+            unchanged.insert(project.id);
+    }
+    const States before = states(m_committed.projects, unchanged);
+    const States after = states(library.projects, unchanged);
     const Instant began = m_committed.session && m_committed.session->beganAt
         ? *m_committed.session->beganAt
         : std::numeric_limits<Instant>::infinity();

@@ -59,7 +59,7 @@ bool Store::canRestore(const DeletedEntry &entry) const
                        [&](const Project &p) { return p.id == entry.projectID; });
 }
 
-bool Store::restoreDeleted(const QUuid &entryID)
+bool Store::restoreDeleted(QUuid entryID)
 {
     const auto found = std::find_if(m_committed.trash.cbegin(), m_committed.trash.cend(),
                                     [&](const DeletedEntry &e) { return e.id == entryID; });
@@ -124,7 +124,7 @@ bool Store::restoreDeleted(const QUuid &entryID)
     return apply(library, QStringLiteral("Restore Idea"));
 }
 
-void Store::deletePermanently(const std::optional<QUuid> &entryID)
+void Store::deletePermanently(std::optional<QUuid> entryID)
 {
     Library library = m_committed;
     if (entryID)

@@ -254,4 +254,20 @@ TEST_F(HistoryTest, UndoingAnAssignmentGivesTheTimeBackButKeepsNewerUnassignedTi
     EXPECT_TRUE(store().committed().projects[0].sessions.isEmpty());
 }
 
+TEST_F(HistoryTest, ObserversHearOfTheLibraryThenTheHistoryThenTheNotice)
+{
+    QStringList heard;
+    QObject::connect(&store(), &Store::committedChanged, [&] { heard << QStringLiteral("library"); });
+    QObject::connect(&store(), &Store::historyChanged, [&] { heard << QStringLiteral("history"); });
+    QObject::connect(&store(), &Store::noticeChanged, [&] { heard << QStringLiteral("notice"); });
+    for (const auto &step : std::initializer_list<std::function<void()>>{
+             [&] { ASSERT_TRUE(retitle(QStringLiteral("Errands"), std::nullopt)); }, [&] { store().undo(); },
+             [&] { store().redo(); }}) {
+        Access::announce(store(), QStringLiteral("Task deleted"));
+        heard.clear();
+        step();
+        EXPECT_EQ(heard, (QStringList{QStringLiteral("library"), QStringLiteral("history"), QStringLiteral("notice")}));
+    }
+}
+
 } // namespace

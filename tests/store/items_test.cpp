@@ -177,6 +177,21 @@ TEST_F(ItemsTest, CompleteRejectAndRestoreFollowTheStates)
     EXPECT_EQ(entries(), 7);
 }
 
+// A moved-to mark on an idea (a hand-edited file) does not make it a placeholder.
+TEST_F(ItemsTest, IdeasCompleteAndRejectWhateverTheirLinks)
+{
+    Store::Library library = store().committed();
+    library.projects[0].ideas[0].movedTo = listID(1);
+    ASSERT_TRUE(Access::commit(store(), library));
+
+    store().toggleItem(ideaID());
+    EXPECT_TRUE(home().ideas[0].isDone);
+    EXPECT_EQ(store().undoLabel(), QStringLiteral("Complete"));
+    store().toggleRejected(ideaID());
+    EXPECT_TRUE(home().ideas[0].isRejected);
+    EXPECT_EQ(entries(), 2);
+}
+
 TEST_F(ItemsTest, TextEditsMergeFollowPlaceholdersAndIgnoreEqualText)
 {
     const QUuid id = taskOne();
@@ -319,11 +334,13 @@ TEST_F(ItemsTest, MovingBetweenListAndIdeasKeepsIdAndText)
     EXPECT_TRUE(isOpen(home().ideas.last()));
     EXPECT_FALSE(home().ideas.last().completedAt);
 
-    store().toggleItem(ideaID());
-    store().move(ideaID(), listID(1));
+    const QUuid idea = ideaID();
+    store().toggleItem(idea);
+    store().move(idea, listID(1));
     EXPECT_EQ(store().undoLabel(), QStringLiteral("Move Task"));
     ASSERT_EQ(home().ideas.size(), 1);
     const TodoItem &task = list(1).items.last();
+    EXPECT_EQ(task.id, idea);
     EXPECT_EQ(task.text, QStringLiteral("idea"));
     EXPECT_TRUE(isOpen(task));
     EXPECT_FALSE(task.completedAt);

@@ -720,6 +720,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"truncated utf-8", "{\"projects\":[],\"x\":\"\xe2\x82\"}"},
         Rejected{"invalid utf-8 in unknown key", "{\"projects\":[],\"\xfe\":1}"},
         Rejected{"NaN literal", R"({"projects":[],"x":NaN})"},
+        Rejected{"deep nesting", R"({"projects":[],"x":)" + QByteArray(1000000, '[')},
         Rejected{"number too big", R"({"projects":[],"x":1e400})"},
         Rejected{"missing projects", R"({"trash":[]})"}, Rejected{"null projects", R"({"projects":null})"},
         Rejected{"projects not array", R"({"projects":{}})"}, Rejected{"project not object", R"({"projects":[1]})"},

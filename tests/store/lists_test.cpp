@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -194,6 +196,35 @@ TEST_F(ListsTest, DeadlineSetAgainRecordsNothingAndRemovalRecords)
     EXPECT_EQ(store().undoLabel(), QStringLiteral("Change Deadline"));
 }
 
+TEST_F(ListsTest, EditsStampTheListAndItsProject)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QUuid &)> edit;
+    };
+    const QList<Case> cases = {
+        {"rename", [this](const QUuid &id) { store().renameList(id, QStringLiteral("renamed")); }},
+        {"note", [this](const QUuid &id) { store().setNote(id, QStringLiteral("n")); }},
+        {"deadline", [this](const QUuid &id) { store().setDeadline(id, 720000000.0); }},
+    };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        now += 10;
+        cases[i].edit(listID(i));
+        EXPECT_EQ(list(i).lastWorkedAt, now);
+        EXPECT_EQ(home().lastWorkedAt, now);
+        EXPECT_FALSE(list(3).lastWorkedAt);
+        EXPECT_FALSE(store().committed().projects[1].lastWorkedAt);
+    }
+
+    // A deletion marks the project that lost the list, and none of the lists left.
+    now += 10;
+    store().deleteList(listID(3));
+    EXPECT_EQ(home().lastWorkedAt, now);
+    for (const TodoList &l : home().lists)
+        EXPECT_NE(l.lastWorkedAt, now);
+}
+
 TEST_F(ListsTest, DeleteListGoesToTheFrontOfTheTrash)
 {
     Store::Library library = store().committed();
@@ -373,6 +404,7 @@ TEST_F(ListsTest, MoveThatDoesNotFitStillSavesAndEmptiesRedo)
     store().renameList(listID(0), QStringLiteral("A1"));
     store().undo();
     ASSERT_EQ(store().redoLabel(), QStringLiteral("Rename List"));
+    Access::announce(store(), QStringLiteral("List deleted"));
     const auto before = revision();
 
     store().moveLists(home().id, {7}, 0);
@@ -380,6 +412,7 @@ TEST_F(ListsTest, MoveThatDoesNotFitStillSavesAndEmptiesRedo)
     EXPECT_NE(revision(), before);
     EXPECT_FALSE(store().redoLabel());
     EXPECT_FALSE(store().undoLabel());
+    EXPECT_FALSE(store().notice());
 
     store().moveLists(home().id, {0}, 2);
     EXPECT_EQ(store().undoLabel(), QStringLiteral("Reorder Lists"));

@@ -68,7 +68,7 @@ TEST_F(ProjectsTest, NamesAreUniqueUpToCaseWidthAndWhiteSpace)
     EXPECT_FALSE(store().projectNameAvailable(QStringLiteral("   "), projects()[0].id));
 }
 
-// Case folding is full, as in the platform's case-insensitive comparison: ß matches ss.
+// Case folding is full: ß matches ss, and half-width kana match full-width ones.
 TEST_F(ProjectsTest, CaseFoldingIsFullAndWidthCoversKana)
 {
     store().addProject(QStringLiteral("Stra\u00dfe"));
@@ -170,6 +170,86 @@ TEST_F(ProjectsTest, ConfigureRefusesTakenNamesAndUnknownIds)
                              std::nullopt);
     EXPECT_EQ(revision(), before);
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Work Notes"), QStringLiteral("Caf\u00e9"), QStringLiteral("home")}));
+}
+
+TEST_F(ProjectsTest, CompletingAProjectStopsOnlyItsOwnTimer)
+{
+    const QUuid id = projects()[0].id;
+    store().startTimer(id);
+    now += 600;
+    store().pauseTimer();
+    now += 300;
+
+    // Editing the running project without completing it leaves the timer alone.
+    store().configureProject(id, QStringLiteral("Work Notes"), QStringLiteral("W"), false, std::nullopt);
+    EXPECT_EQ(store().activeProjectID(), id);
+    EXPECT_TRUE(projects()[0].sessions.isEmpty());
+
+    store().configureProject(id, QStringLiteral("Work Notes"), QStringLiteral("W"), true, std::nullopt);
+    EXPECT_FALSE(store().activeProjectID());
+    EXPECT_TRUE(projects()[0].isCompleted);
+    ASSERT_EQ(projects()[0].sessions.size(), 1);
+    EXPECT_EQ(projects()[0].sessions[0].seconds, 600); // the paused session, logged before the edit
+    EXPECT_EQ(fileLibrary().projects[0].sessions, projects()[0].sessions);
+    EXPECT_EQ(entries(), 2); // the stop itself records nothing
+    EXPECT_EQ(store().undoLabel(), QStringLiteral("Edit Project"));
+
+    // Undoing the completion keeps the logged time.
+    store().undo();
+    EXPECT_FALSE(projects()[0].isCompleted);
+    EXPECT_EQ(projects()[0].sessions.size(), 1);
+
+    // Today's timer runs for everything: completing a project leaves it running.
+    store().startTimer(Store::todayID);
+    store().configureProject(projects()[1].id, projects()[1].name, std::nullopt, true, std::nullopt);
+    EXPECT_TRUE(projects()[1].isCompleted);
+    EXPECT_EQ(store().activeProjectID(), Store::todayID);
+    store().configureProject(projects()[2].id, projects()[2].name, std::nullopt, false, std::nullopt);
+    EXPECT_FALSE(projects()[2].isCompleted);
+    EXPECT_EQ(store().activeProjectID(), Store::todayID);
+}
+
+// Views pass the fields of the committed project itself; the timer's stop replaces that record.
+TEST_F(ProjectsTest, CompletingWithTheCommittedFieldsAsArguments)
+{
+    store().startTimer(projects()[1].id);
+    now += 60;
+    const Project &cafe = projects()[1];
+    store().configureProject(cafe.id, cafe.name, QStringLiteral("\u2615"), true, QStringLiteral("mint"), cafe.logo);
+    ASSERT_EQ(projects().size(), 3);
+    EXPECT_FALSE(store().activeProjectID());
+    EXPECT_EQ(projects()[1].name, QStringLiteral("Caf\u00e9"));
+    EXPECT_TRUE(projects()[1].isCompleted);
+    EXPECT_EQ(projects()[1].emoji, QStringLiteral("\u2615"));
+    EXPECT_EQ(projects()[1].sessions.size(), 1);
+}
+
+TEST_F(ProjectsTest, DeletingTheTimersProjectLogsItsSessionIntoTheTrash)
+{
+    const QUuid id = projects()[1].id;
+    store().startTimer(Store::todayID);
+    store().deleteProject(projects()[0].id); // Today's session is not touched
+    EXPECT_EQ(store().activeProjectID(), Store::todayID);
+
+    store().startTimer(id); // switching logs Today's time elsewhere
+    now += 900;
+    store().deleteProject(id);
+    EXPECT_FALSE(store().activeProjectID());
+    EXPECT_FALSE(fileLibrary().session);
+    ASSERT_EQ(store().committed().trash.size(), 2);
+    const DeletedEntry entry = store().committed().trash[0];
+    ASSERT_TRUE(entry.project);
+    ASSERT_EQ(entry.project->sessions.size(), 1);
+    EXPECT_EQ(entry.project->sessions[0].seconds, 900);
+
+    // Undo and restore both bring the project back with the logged session.
+    store().undo();
+    ASSERT_EQ(names(), (QStringList{QStringLiteral("Caf\u00e9"), QStringLiteral("home")}));
+    EXPECT_EQ(projects()[0].sessions, entry.project->sessions);
+    store().redo();
+    ASSERT_TRUE(store().restoreDeleted(entry.id));
+    EXPECT_EQ(projects()[0].id, id);
+    EXPECT_EQ(projects()[0].sessions, entry.project->sessions);
 }
 
 class MoveProjectsTest : public StoreTest {

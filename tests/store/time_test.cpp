@@ -304,4 +304,27 @@ TEST_F(TimeTest, TheLiveSessionCountsItsTimeAtItsStartAndItsRunningStretchWhereI
     EXPECT_EQ(s.timeWorked(march8), 1200);
 }
 
+TEST_F(TimeTest, ASessionWithoutABeginningIsPlacedBackFromNow)
+{
+    Store::Library copy = library();
+    copy.unassigned.clear();
+    copy.projects[0].sessions.clear();
+    Store::Session running;
+    running.projectID = copy.projects[1].id;
+    running.accumulated = 600;
+    running.startedAt = at(march8, 0, 0);
+    copy.session = running;
+    ASSERT_TRUE(Access::commit(store(), copy));
+    Store &s = store();
+
+    now = at(march8, 0, 5);
+    EXPECT_EQ(s.timeWorked(march7), 300) << "the counted 600 s sit just before now";
+    EXPECT_EQ(s.timeWorked(march8), 300 + 300);
+
+    s.stopTimer();
+    ASSERT_EQ(sessions(1).size(), 1);
+    EXPECT_EQ(sessions(1)[0].start, at(march7, 23, 50));
+    EXPECT_EQ(sessions(1)[0].seconds, 900);
+}
+
 } // namespace

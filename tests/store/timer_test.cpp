@@ -284,6 +284,45 @@ TEST_F(TimerTest, AwayNeverBeginsBeforeTheRunningStretch)
     EXPECT_EQ(fileBytes(), before) << "an away session is not running";
 }
 
+TEST_F(TimerTest, OnlyARunningStretchCanGoAway)
+{
+    Store &s = store();
+    s.markAway(now);
+    EXPECT_FALSE(library().session);
+
+    s.startTimer(projectID(0));
+    now = clock(9, 10);
+    const std::pair<const char *, std::function<void()>> halts[] = {
+        {"on a break", [&] { s.takeBreak(5); }},
+        {"paused", [&] { s.pauseTimer(); }},
+    };
+    for (const auto &[name, halt] : halts) {
+        halt();
+        const QByteArray before = fileBytes();
+        s.markAway(clock(9, 5));
+        EXPECT_FALSE(s.isAway()) << name;
+        EXPECT_EQ(fileBytes(), before) << name;
+    }
+}
+
+TEST_F(TimerTest, AZeroLengthAbsenceIsNothingToDecide)
+{
+    Store &s = store();
+    s.startTimer(projectID(0));
+    now = clock(9, 10);
+    s.markAway(now);
+    s.returnFromAway();
+    EXPECT_FALSE(s.awayPeriod());
+    EXPECT_EQ(s.awaySeconds(), 0);
+    const QByteArray before = fileBytes();
+    s.resolveAway(true);
+    EXPECT_EQ(fileBytes(), before);
+
+    now = clock(9, 20);
+    s.markAway(now);
+    EXPECT_FALSE(session().awayEarlier) << "nothing was pending to fold";
+}
+
 TEST_F(TimerTest, AbsencesFoldUntilTheUserDecides)
 {
     for (const bool counting : {true, false}) {
@@ -671,10 +710,56 @@ TEST_F(TimerTest, TheTaskOperationsKeepMarksInStep)
     EXPECT_EQ(marks().size(), 3);
     EXPECT_EQ(voided(), QList<Store::Mark>{});
 
+    // Undoing and redoing them brings the done tasks back without a second mark.
+    const QList<Store::Mark> kept = marks();
+    for (int i = 0; i < 3; ++i)
+        s.undo();
+    EXPECT_EQ(marks(), kept);
+    for (int i = 0; i < 3; ++i)
+        s.redo();
+    EXPECT_EQ(marks(), kept);
+    EXPECT_EQ(voided(), QList<Store::Mark>{});
+
     s.toggleItem(task(1, 0));
     s.toggleItem(task(1, 0)); // reopened
     ASSERT_EQ(voided().size(), 1);
     EXPECT_EQ(voided()[0].itemID, task(1, 0));
+}
+
+TEST_F(TimerTest, ReopeningWithdrawsOnlyTheTasksLatestMark)
+{
+    Store &s = store();
+    s.startTimer(Store::todayID);
+    now = clock(9, 5);
+    s.toggleItem(task(0, 0));
+    now = clock(9, 6);
+    s.toggleRejected(task(0, 0));
+    now = clock(9, 10);
+    s.toggleItem(task(0, 0)); // done again, from rejected
+    ASSERT_EQ(marks().size(), 2);
+    const Store::Mark first = marks()[0];
+    const Store::Mark second = marks()[1];
+    EXPECT_EQ(second.elapsed, 600);
+
+    now = clock(9, 12);
+    s.toggleItem(task(0, 0));
+    EXPECT_EQ(marks(), QList<Store::Mark>{first});
+    EXPECT_EQ(voided(), QList<Store::Mark>{second});
+}
+
+TEST_F(TimerTest, ADoneTaskBackFromTheTrashMakesNoMark)
+{
+    Store &s = store();
+    s.startTimer(projectID(0));
+    now = clock(9, 5);
+    s.toggleItem(task(0, 0));
+    s.deleteItem(task(0, 0));
+    s.startTimer(Store::todayID); // begins when the task was completed
+    ASSERT_EQ(library().trash.size(), 1);
+    now = clock(9, 10);
+    ASSERT_TRUE(s.restoreDeleted(library().trash[0].id));
+    EXPECT_TRUE(project(0).lists[0].items[0].isDone);
+    EXPECT_EQ(marks(), QList<Store::Mark>{});
 }
 
 TEST_F(TimerTest, UndoStopsAProjectTimerWhoseProjectItTakesAwayButNeverToday)

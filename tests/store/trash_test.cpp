@@ -300,6 +300,40 @@ TEST_F(TrashTest, RestoredListRepairsItsPlaceholders)
     EXPECT_EQ(restored.items[1].movedTo, home().lists[2].id);
 }
 
+TEST_F(TrashTest, ADeletedListComesBackWithoutTheSweptPlaceholders)
+{
+    // "moved" went from Errands to Later; "b" came from Later to Errands.
+    Project &p = library.projects[0];
+    TodoItem moved = makeItem(QStringLiteral("moved"));
+    TodoItem left = makeItem(QStringLiteral("moved"));
+    left.movedTo = p.lists[1].id;
+    left.linkedItemID = moved.id;
+    left.closedAt = now - 5;
+    TodoItem cameFrom = makeItem(QStringLiteral("b"));
+    cameFrom.movedTo = p.lists[0].id;
+    cameFrom.linkedItemID = p.lists[0].items[1].id;
+    cameFrom.closedAt = now - 5;
+    p.lists[0].items.append(left);
+    p.lists[1].items = {moved, cameFrom};
+    seed({});
+    const TodoList later = home().lists[1];
+
+    store().deleteList(later.id);
+    ASSERT_EQ(texts(home().lists[0].items), (QStringList{"a", "b", "c"}));
+    ASSERT_EQ(trash().size(), 1);
+    now += 1;
+    ASSERT_TRUE(store().restoreDeleted(trash()[0].id));
+
+    ASSERT_EQ(home().lists.size(), 2);
+    TodoList restored = home().lists[1];
+    EXPECT_EQ(restored.lastWorkedAt, now);
+    restored.lastWorkedAt = later.lastWorkedAt;
+    EXPECT_EQ(restored, later);
+    EXPECT_EQ(texts(home().lists[0].items), (QStringList{"a", "b", "c"}));
+    EXPECT_TRUE(trash().isEmpty());
+    EXPECT_EQ(store().undoLabel(), QStringLiteral("Restore List"));
+}
+
 TEST_F(TrashTest, RestoredTaskGoesToItsListOrTheFirstList)
 {
     const TodoList errands = home().lists[0];

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "colors.h"
+
+#include <QFont>
+#include <QObject>
+#include <QPainterPath>
+#include <QPalette>
+
+class QWidget;
+
+// Light or dark appearance, fonts and shapes shared by every view.
+// The appearance is dark when the palette's window colour has a lightness below 128.
+class Look final : public QObject {
+    Q_OBJECT
+
+public:
+    // The one instance; it watches the application palette from its first use on.
+    static Look &instance();
+
+    // The application's appearance, read from its palette now.
+    static Appearance appearance();
+    static Appearance appearance(const QPalette &palette);
+    // The appearance a widget draws in (its own palette, normally the application's).
+    static Appearance appearance(const QWidget *widget);
+    static QColor resolve(const DynamicColor &color, const QWidget *widget);
+
+    // A palette built from the system colour table for the appearance.
+    static QPalette palette(Appearance appearance);
+
+    // The system font at a size in device-independent pixels.
+    static QFont font(double pixels, QFont::Weight weight = QFont::Normal);
+    // The same with the colour emoji font first, so emoji draw in colour.
+    static QFont emojiFont(double pixels, QFont::Weight weight = QFont::Normal);
+
+    // A rounded rectangle with continuous (curvature-smooth) corners.
+    static QPainterPath continuousRoundedRect(const QRectF &rect, double radius);
+
+    // Keeps the widget's text roles (WindowText, Text, ButtonText) in color,
+    // resolved again whenever the widget's appearance changes.
+    static void setForeground(QWidget *widget, const DynamicColor &color);
+
+Q_SIGNALS:
+    // The application palette changed between light and dark.
+    void appearanceChanged(Appearance appearance);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Look();
+
+    Appearance m_appearance;
+};

@@ -1,0 +1,207 @@
+#include "slim_scroller.h"
+
+#include "look.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QTimer>
+
+namespace {
+
+// Fusion's transient scroll bars, narrower: they overlay the content, fade out
+// after scrolling stops and widen while hovered.
+class SlimStyle final : public QProxyStyle {
+public:
+    SlimStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+    }
+
+    using QProxyStyle::polish;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ScrollBar_Transient)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        switch (metric) {
+        case PM_ScrollBarExtent:
+        case PM_ScrollView_ScrollBarOverlap:
+            return ScrollTuner::extent;
+        case PM_ScrollBarSliderMin:
+            return 24;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (qobject_cast<QScrollBar *>(widget)) {
+            // Let the content show through the lane around the slider.
+            widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+            widget->setAttribute(Qt::WA_Hover, true);
+        }
+    }
+};
+
+} // namespace
+
+ScrollTuner::ScrollTuner(QWidget *content)
+    : QObject(content)
+    , m_content(content)
+{
+    content->installEventFilter(this);
+    schedule();
+}
+
+QStyle *ScrollTuner::slimStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new SlimStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+bool ScrollTuner::isSlim(const QScrollBar *bar)
+{
+    return bar && bar->style() == slimStyle();
+}
+
+QAbstractScrollArea *ScrollTuner::enclosingScrollArea(QWidget *widget)
+{
+    if (!widget)
+        return nullptr;
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+        return area;
+    for (QWidget *child = widget, *parent = widget->parentWidget(); parent;
+         child = parent, parent = parent->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(parent);
+        if (area && child == area->viewport())
+            return area;
+        if (area)
+            return nullptr; // a scroll bar, corner or other chrome of the area, not its content
+    }
+    return nullptr;
+}
+
+QAbstractScrollArea *ScrollTuner::scrollArea() const
+{
+    return enclosingScrollArea(m_content);
+}
+
+void ScrollTuner::schedule()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] { tune(); });
+}
+
+void ScrollTuner::watch(QAbstractScrollArea *area)
+{
+    if (m_watched == area)
+        return;
+    if (m_watched) {
+        m_watched->removeEventFilter(this);
+        for (QScrollBar *bar : {m_watched->verticalScrollBar(), m_watched->horizontalScrollBar()}) {
+            if (bar && bar->parentWidget())
+                bar->parentWidget()->removeEventFilter(this);
+        }
+    }
+    m_watched = area;
+    if (area) {
+        area->installEventFilter(this);
+        // Scroll bars live in containers; a replaced bar arrives as a child there.
+        for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+            if (bar->parentWidget())
+                bar->parentWidget()->installEventFilter(this);
+        }
+    }
+}
+
+void ScrollTuner::tune()
+{
+    m_pending = false;
+    QAbstractScrollArea *area = scrollArea();
+    watch(area);
+    if (!area)
+        return;
+    QStyle *slim = slimStyle();
+    bool restyled = false;
+    for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+        if (bar->style() != slim) {
+            bar->setStyle(slim);
+            restyled = true;
+        }
+    }
+    if (restyled) {
+        // Lay the bars out again, now over the viewport instead of beside it.
+        QEvent relayout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(area, &relayout);
+    }
+    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (auto *view = qobject_cast<QAbstractItemView *>(area)) {
+        // No selection highlight of the view's own: rows draw theirs.
+        QPalette p = view->palette();
+        const QColor text = QApplication::palette(view).color(QPalette::Text);
+        if (p.color(QPalette::Highlight).alpha() != 0 || p.color(QPalette::HighlightedText) != text) {
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                p.setColor(group, QPalette::Highlight, Qt::transparent);
+                p.setColor(group, QPalette::HighlightedText, QApplication::palette(view).color(group, QPalette::Text));
+            }
+            view->setPalette(p);
+        }
+    }
+}
+
+bool ScrollTuner::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Show:
+        if (watched == m_content)
+            schedule();
+        break;
+    case QEvent::StyleChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::PaletteChange:
+        if (watched == m_watched)
+            schedule();
+        break;
+    case QEvent::ChildAdded:
+        if (watched != m_content && watched != m_watched)
+            schedule();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+ScrollTuner *slimScroller(QWidget *content)
+{
+    if (!content)
+        return nullptr;
+    if (auto *existing = content->findChild<ScrollTuner *>(QString(), Qt::FindDirectChildrenOnly)) {
+        existing->tune();
+        return existing;
+    }
+    return new ScrollTuner(content);
+}

@@ -1,0 +1,487 @@
+#include "symbols.h"
+
+#include "look.h"
+
+#include <QCache>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Draws on a 24 by 24 grid with one colour; knockouts clear what lies under them.
+class Pen {
+public:
+    Pen(QPainter &painter, const QColor &color)
+        : p(painter)
+        , c(color)
+    {
+    }
+
+    void stroke(double width)
+    {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+    }
+    void fill()
+    {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+    }
+    void knockStroke(double width)
+    {
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+    }
+    void knockFill()
+    {
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+    }
+    void line(double x1, double y1, double x2, double y2) { p.drawLine(QPointF(x1, y1), QPointF(x2, y2)); }
+    void polyline(std::initializer_list<QPointF> points)
+    {
+        QPainterPath path;
+        bool first = true;
+        for (const QPointF &pt : points) {
+            if (first)
+                path.moveTo(pt);
+            else
+                path.lineTo(pt);
+            first = false;
+        }
+        p.drawPath(path);
+    }
+    void disc(double x, double y, double r) { p.drawEllipse(QPointF(x, y), r, r); }
+
+    QPainter &p;
+    QColor c;
+};
+
+using Drawing = std::function<void(Pen &)>;
+
+void filledCircle(Pen &d)
+{
+    d.fill();
+    d.disc(12, 12, 10.4);
+}
+
+void note(Pen &d, const QRectF &page, double lineLeft, double lineRight, double shortRight, double top, double step)
+{
+    d.stroke(1.7);
+    d.p.drawRoundedRect(page, 2.7, 2.7);
+    d.stroke(1.6);
+    d.line(lineLeft, top, lineRight, top);
+    d.line(lineLeft, top + step, lineRight, top + step);
+    d.line(lineLeft, top + 2 * step, shortRight, top + 2 * step);
+}
+
+const QHash<QString, Drawing> &drawings()
+{
+    static const QHash<QString, Drawing> table = {
+        {QStringLiteral("circle"),
+         [](Pen &d) {
+             d.stroke(1.8);
+             d.p.drawEllipse(QPointF(12, 12), 9.6, 9.6);
+         }},
+        {QStringLiteral("checkmark.circle.fill"),
+         [](Pen &d) {
+             filledCircle(d);
+             d.knockStroke(2.3);
+             d.polyline({{7.3, 12.3}, {10.6, 15.6}, {16.7, 8.9}});
+         }},
+        {QStringLiteral("xmark.circle.fill"),
+         [](Pen &d) {
+             filledCircle(d);
+             d.knockStroke(2.3);
+             d.line(8.6, 8.6, 15.4, 15.4);
+             d.line(15.4, 8.6, 8.6, 15.4);
+         }},
+        {QStringLiteral("plus.circle.fill"),
+         [](Pen &d) {
+             filledCircle(d);
+             d.knockStroke(2.3);
+             d.line(12, 7.2, 12, 16.8);
+             d.line(7.2, 12, 16.8, 12);
+         }},
+        {QStringLiteral("arrow.right.circle.fill"),
+         [](Pen &d) {
+             filledCircle(d);
+             d.knockStroke(2.3);
+             d.line(7, 12, 16.4, 12);
+             d.polyline({{12.6, 7.8}, {16.8, 12}, {12.6, 16.2}});
+         }},
+        {QStringLiteral("plus"),
+         [](Pen &d) {
+             d.stroke(2);
+             d.line(12, 4.5, 12, 19.5);
+             d.line(4.5, 12, 19.5, 12);
+         }},
+        {QStringLiteral("ellipsis"),
+         [](Pen &d) {
+             d.fill();
+             for (double x : {5.0, 12.0, 19.0})
+                 d.disc(x, 12, 1.8);
+         }},
+        {QStringLiteral("ellipsis.circle"),
+         [](Pen &d) {
+             d.stroke(1.8);
+             d.p.drawEllipse(QPointF(12, 12), 9.6, 9.6);
+             d.fill();
+             for (double x : {7.6, 12.0, 16.4})
+                 d.disc(x, 12, 1.35);
+         }},
+        {QStringLiteral("pencil"),
+         [](Pen &d) {
+             d.p.save();
+             d.p.translate(12, 12);
+             d.p.rotate(-45);
+             QPainterPath body;
+             body.moveTo(-4.2, -2.6);
+             body.lineTo(7.8, -2.6);
+             body.lineTo(7.8, 2.6);
+             body.lineTo(-4.2, 2.6);
+             body.lineTo(-9.2, 0);
+             body.closeSubpath();
+             d.stroke(1.6);
+             d.p.drawPath(body);
+             d.line(4.9, -2.6, 4.9, 2.6);
+             d.fill();
+             QPainterPath tip;
+             tip.moveTo(-9.2, 0);
+             tip.lineTo(-6.8, -1.25);
+             tip.lineTo(-6.8, 1.25);
+             tip.closeSubpath();
+             d.p.drawPath(tip);
+             d.p.restore();
+         }},
+        {QStringLiteral("note.text"),
+         [](Pen &d) { note(d, QRectF(4.5, 3.5, 15, 17), 8, 16, 13, 8.5, 3.5); }},
+        {QStringLiteral("note.text.badge.plus"),
+         [](Pen &d) {
+             note(d, QRectF(3, 3, 13.5, 16.5), 6.4, 13.1, 9.8, 7.6, 3.3);
+             d.knockFill();
+             d.disc(17.6, 17.6, 6.6);
+             d.fill();
+             d.disc(17.6, 17.6, 5.2);
+             d.knockStroke(1.7);
+             d.line(17.6, 15.1, 17.6, 20.1);
+             d.line(15.1, 17.6, 20.1, 17.6);
+         }},
+        {QStringLiteral("calendar"),
+         [](Pen &d) {
+             const QRectF page(3.5, 4.5, 17, 16);
+             QPainterPath outline;
+             outline.addRoundedRect(page, 3, 3);
+             QPainterPath band;
+             band.addRect(QRectF(3.5, 4.5, 17, 4.6));
+             d.fill();
+             d.p.drawPath(outline.intersected(band));
+             d.stroke(1.7);
+             d.p.drawPath(outline);
+             d.stroke(1.8);
+             d.line(8, 2.6, 8, 5.5);
+             d.line(16, 2.6, 16, 5.5);
+             d.fill();
+             for (const QPointF &pt : {QPointF(7, 12.4), QPointF(11, 12.4), QPointF(15, 12.4), QPointF(7, 16),
+                                       QPointF(11, 16)})
+                 d.p.drawRoundedRect(QRectF(pt, QSizeF(2.1, 2.1)), 0.5, 0.5);
+         }},
+        {QStringLiteral("trash"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             d.line(4, 6.5, 20, 6.5);
+             d.polyline({{9.2, 6.5}, {9.2, 4.2}, {14.8, 4.2}, {14.8, 6.5}});
+             QPainterPath can;
+             can.moveTo(6, 6.5);
+             can.lineTo(7.1, 19);
+             can.quadTo(7.3, 20.5, 8.8, 20.5);
+             can.lineTo(15.2, 20.5);
+             can.quadTo(16.7, 20.5, 16.9, 19);
+             can.lineTo(18, 6.5);
+             d.p.drawPath(can);
+             d.stroke(1.5);
+             d.line(10, 10, 10.3, 17);
+             d.line(14, 10, 13.7, 17);
+         }},
+        {QStringLiteral("return"),
+         [](Pen &d) {
+             d.stroke(1.9);
+             QPainterPath path;
+             path.moveTo(19, 5.5);
+             path.lineTo(19, 11);
+             path.quadTo(19, 14, 16, 14);
+             path.lineTo(6, 14);
+             d.p.drawPath(path);
+             d.polyline({{9.8, 10.2}, {6, 14}, {9.8, 17.8}});
+         }},
+        {QStringLiteral("checklist"),
+         [](Pen &d) {
+             for (double y : {6.0, 12.0, 18.0}) {
+                 d.stroke(1.7);
+                 d.polyline({{3, y + 0.2}, {4.8, y + 2}, {8.2, y - 1.6}});
+                 d.stroke(1.8);
+                 d.line(11.5, y, 21, y);
+             }
+         }},
+        {QStringLiteral("arrow.right.doc.on.clipboard"),
+         [](Pen &d) {
+             d.stroke(1.6);
+             d.p.drawRoundedRect(QRectF(3.5, 4.5, 13.5, 17), 2.5, 2.5);
+             d.fill();
+             d.p.drawRoundedRect(QRectF(7, 2.5, 6.5, 3.8), 1.2, 1.2);
+             d.knockStroke(5.2);
+             d.line(10.5, 13.5, 22, 13.5);
+             d.polyline({{17.8, 10.3}, {21, 13.5}, {17.8, 16.7}});
+             d.stroke(1.8);
+             d.line(10.5, 13.5, 21, 13.5);
+             d.polyline({{17.8, 10.3}, {21, 13.5}, {17.8, 16.7}});
+         }},
+        {QStringLiteral("sun.max.fill"),
+         [](Pen &d) {
+             d.fill();
+             d.disc(12, 12, 4.8);
+             d.stroke(2.1);
+             for (int k = 0; k < 8; ++k) {
+                 const double a = qDegreesToRadians(45.0 * k);
+                 d.line(12 + 7.4 * std::cos(a), 12 + 7.4 * std::sin(a), 12 + 10.4 * std::cos(a),
+                        12 + 10.4 * std::sin(a));
+             }
+         }},
+        {QStringLiteral("folder"),
+         [](Pen &d) {
+             QPainterPath body;
+             body.addRoundedRect(QRectF(2.8, 7.2, 18.4, 12.6), 2.2, 2.2);
+             QPainterPath tab;
+             tab.addRoundedRect(QRectF(2.8, 4.8, 8.4, 5), 1.8, 1.8);
+             d.stroke(1.7);
+             d.p.drawPath(body.united(tab));
+             d.line(2.8, 10, 21.2, 10);
+         }},
+    };
+    return table;
+}
+
+// Design names whose meaning a freedesktop icon carries well.
+const QHash<QString, QString> &themeNames()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("trash"), QStringLiteral("user-trash")},
+        {QStringLiteral("calendar"), QStringLiteral("x-office-calendar")},
+        {QStringLiteral("pencil"), QStringLiteral("document-edit")},
+        {QStringLiteral("plus"), QStringLiteral("list-add")},
+        {QStringLiteral("ellipsis"), QStringLiteral("view-more-horizontal")},
+        {QStringLiteral("sun.max.fill"), QStringLiteral("weather-clear")},
+        {QStringLiteral("arrow.right.doc.on.clipboard"), QStringLiteral("edit-paste")},
+        {QStringLiteral("note.text"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("note.text.badge.plus"), QStringLiteral("document-new")},
+    };
+    return table;
+}
+
+// The themed symbolic icon for name, null when the theme has none under that
+// exact name (the theme's dash fallback would find a different picture).
+QIcon themedSymbolic(const QString &name)
+{
+    const QString freedesktop = Symbols::themeName(name);
+    if (freedesktop.isEmpty() || QIcon::themeName().isEmpty())
+        return {};
+    const QString symbolic = freedesktop + QStringLiteral("-symbolic");
+    const QIcon icon = QIcon::fromTheme(symbolic);
+    if (icon.isNull() || icon.name() != symbolic)
+        return {};
+    return icon;
+}
+
+QImage drawn(const QString &name, const QSize &pixelSize, const QColor &color)
+{
+    QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const auto it = drawings().constFind(name);
+    if (it == drawings().constEnd() || pixelSize.isEmpty())
+        return image;
+    const double side = std::min(pixelSize.width(), pixelSize.height());
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate((pixelSize.width() - side) / 2.0, (pixelSize.height() - side) / 2.0);
+    p.scale(side / 24.0, side / 24.0);
+    Pen pen(p, color);
+    (*it)(pen);
+    return image;
+}
+
+QImage tinted(const QIcon &icon, const QSize &pixelSize, const QColor &color)
+{
+    const int side = std::min(pixelSize.width(), pixelSize.height());
+    QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QImage glyph = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.drawImage(QPointF((pixelSize.width() - glyph.width()) / 2.0, (pixelSize.height() - glyph.height()) / 2.0), glyph);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), color);
+    return image;
+}
+
+class SymbolEngine final : public QIconEngine {
+public:
+    SymbolEngine(const QString &name, const DynamicColor &color)
+        : m_name(name)
+        , m_color(color)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor c = m_color.resolved(Look::appearance());
+        if (mode == QIcon::Disabled)
+            c.setAlphaF(c.alphaF() * 0.4f);
+        Symbols::paint(painter, rect, m_name, c);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        QColor c = m_color.resolved(Look::appearance());
+        if (mode == QIcon::Disabled)
+            c.setAlphaF(c.alphaF() * 0.4f);
+        QPixmap pixmap = QPixmap::fromImage(Symbols::image(m_name, size * scale, c));
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine *clone() const override { return new SymbolEngine(m_name, m_color); }
+    QString key() const override { return QStringLiteral("VantloSymbol"); }
+    QString iconName() override { return m_name; }
+
+private:
+    QString m_name;
+    DynamicColor m_color;
+};
+
+} // namespace
+
+const QStringList &Symbols::names()
+{
+    static const QStringList list = [] {
+        QStringList result = drawings().keys();
+        result.sort();
+        return result;
+    }();
+    return list;
+}
+
+bool Symbols::contains(const QString &name)
+{
+    return drawings().contains(name);
+}
+
+QString Symbols::themeName(const QString &name)
+{
+    return themeNames().value(name);
+}
+
+bool Symbols::fromTheme(const QString &name)
+{
+    return !themedSymbolic(name).isNull();
+}
+
+QImage Symbols::image(const QString &name, const QSize &pixelSize, const QColor &color)
+{
+    static QCache<QString, QImage> cache(256);
+    const QString key = name + QLatin1Char('|') + QString::number(pixelSize.width()) + QLatin1Char('x')
+        + QString::number(pixelSize.height()) + QLatin1Char('|') + QString::number(color.rgba(), 16)
+        + QLatin1Char('|') + QIcon::themeName();
+    if (const QImage *hit = cache.object(key))
+        return *hit;
+    const QIcon themed = themedSymbolic(name);
+    QImage result = themed.isNull() ? drawn(name, pixelSize, color) : tinted(themed, pixelSize, color);
+    cache.insert(key, new QImage(result));
+    return result;
+}
+
+void Symbols::paint(QPainter *painter, const QRectF &rect, const QString &name, const QColor &color)
+{
+    if (!painter || rect.isEmpty())
+        return;
+    const double side = std::min(rect.width(), rect.height());
+    const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const double scale = dpr * std::sqrt(std::abs(painter->transform().determinant()));
+    const int pixels = std::max(1, int(std::ceil(side * scale)));
+    const QImage img = image(name, QSize(pixels, pixels), color);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(square, img);
+    painter->restore();
+}
+
+QIcon Symbols::icon(const QString &name, const DynamicColor &color)
+{
+    return QIcon(new SymbolEngine(name, color));
+}
+
+void Symbols::mark(QObject *object, const QString &name)
+{
+    if (object)
+        object->setProperty("symbol", name.isEmpty() ? QVariant() : QVariant(name));
+}
+
+SymbolView::SymbolView(const QString &name, double fontPixels, QWidget *parent)
+    : QWidget(parent)
+    , m_fontPixels(fontPixels)
+{
+    setName(name);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SymbolView::setName(const QString &name)
+{
+    m_name = name;
+    Symbols::mark(this, name);
+    update();
+}
+
+void SymbolView::setColor(const DynamicColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    update();
+}
+
+void SymbolView::setFontPixels(double fontPixels)
+{
+    m_fontPixels = fontPixels;
+    updateGeometry();
+    update();
+}
+
+QSize SymbolView::sizeHint() const
+{
+    const int side = int(std::ceil(Symbols::side(m_fontPixels)));
+    return {side, side};
+}
+
+void SymbolView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const double side = std::min<double>(Symbols::side(m_fontPixels), std::min(width(), height()));
+    const QRectF box(QPointF((width() - side) / 2, (height() - side) / 2), QSizeF(side, side));
+    Symbols::paint(&p, box, m_name, Look::resolve(m_color, this));
+}

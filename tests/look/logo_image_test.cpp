@@ -1,0 +1,97 @@
+#include "logo_image.h"
+
+#include "look_fixture.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LogoImageTest : public LookTest {
+protected:
+    void SetUp() override
+    {
+        LookTest::SetUp();
+        LogoImage::clearCache();
+    }
+};
+
+TEST_F(LogoImageTest, IdenticalBytesShareOneEntry)
+{
+    const QByteArray bytes = pngBytes(QSize(20, 10), Qt::blue);
+    // Two projects with byte-identical logos: separate buffers, same content.
+    const QByteArray first(bytes.constData(), bytes.size());
+    const QByteArray second(bytes.constData(), bytes.size());
+    ASSERT_NE(first.constData(), second.constData());
+    LogoImage a(first);
+    LogoImage b(second);
+    ASSERT_TRUE(LogoImage::image(first));
+    ASSERT_TRUE(LogoImage::image(second));
+    EXPECT_EQ(LogoImage::cacheCount(), 1);
+    EXPECT_TRUE(a.showsImage());
+    EXPECT_FALSE(a.property("symbol").isValid());
+    EXPECT_EQ(LogoImage::image(first)->size(), QSize(20, 10));
+
+    LogoImage c(pngBytes(QSize(20, 10), Qt::red));
+    EXPECT_EQ(LogoImage::cacheCount(), 2);
+}
+
+TEST_F(LogoImageTest, BytesThatAreNoImageShowFolder)
+{
+    for (const QByteArray &bytes : {QByteArray("hello, world"), QByteArray(), QByteArray("\x89PNG\r\n\x1a\n", 8),
+                                    pngBytes(QSize(4, 4), Qt::red).left(30)}) {
+        LogoImage logo(bytes);
+        EXPECT_FALSE(logo.showsImage());
+        EXPECT_EQ(logo.property("symbol").toString(), QStringLiteral("folder"));
+        EXPECT_FALSE(LogoImage::image(bytes));
+    }
+    EXPECT_EQ(LogoImage::cacheCount(), 0); // failures are not cached
+
+    // The folder is drawn, fitted into the frame.
+    LogoImage logo(QByteArray("hello"));
+    logo.resize(40, 40);
+    logo.show();
+    const QImage image = render(&logo);
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            drawn += qAlpha(image.pixel(x, y)) > 128;
+    EXPECT_GT(drawn, 60);
+
+    // New bytes that decode replace the folder.
+    logo.setData(pngBytes(QSize(4, 4), Qt::red));
+    EXPECT_TRUE(logo.showsImage());
+    EXPECT_FALSE(logo.property("symbol").isValid());
+}
+
+TEST_F(LogoImageTest, CacheHoldsAtMost128)
+{
+    for (int i = 0; i < 140; ++i)
+        ASSERT_TRUE(LogoImage::image(pngBytes(QSize(2, 2), QColor(i, 0, 0))));
+    EXPECT_EQ(LogoImage::cacheCount(), LogoImage::cacheLimit);
+}
+
+TEST_F(LogoImageTest, LargeImagesDecodeScaledDown)
+{
+    const std::optional<QImage> image = LogoImage::image(pngBytes(QSize(2000, 1000), Qt::green));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(LogoImage::decodedSide, LogoImage::decodedSide / 2));
+}
+
+TEST_F(LogoImageTest, ShownAspectFit)
+{
+    EXPECT_EQ(LogoImage::fitted(QSizeF(100, 50), QRectF(0, 0, 40, 40)), QRectF(0, 10, 40, 20));
+    EXPECT_EQ(LogoImage::fitted(QSizeF(10, 40), QRectF(0, 0, 40, 40)), QRectF(15, 0, 10, 40));
+
+    LogoImage logo(pngBytes(QSize(100, 50), QColor(200, 0, 0)));
+    logo.resize(40, 40);
+    logo.show();
+    const QImage image = render(&logo);
+    EXPECT_TRUE(colorNear(image.pixelColor(20, 20), QColor(200, 0, 0)));
+    EXPECT_TRUE(colorNear(image.pixelColor(1, 11), QColor(200, 0, 0)));
+    EXPECT_EQ(qAlpha(image.pixel(20, 5)), 0); // not cropped, not stretched
+    EXPECT_EQ(qAlpha(image.pixel(20, 34)), 0);
+}
+
+} // namespace

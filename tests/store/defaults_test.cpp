@@ -1,0 +1,133 @@
+#include "defaults.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DefaultsTest : public ::testing::Test {
+protected:
+    QString path() const { return dir.path() + QStringLiteral("/Vantlo.conf"); }
+    // A file written by hand, as a user or an older version might leave it.
+    void writeIni(const QByteArray &text)
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\n" + text);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(DefaultsTest, EmptyFileReadsEveryKeyAtItsDefault)
+{
+    Defaults defaults(path());
+    const QList<std::pair<const char *, QVariant>> expected = {
+        {"appearance", QStringLiteral("System")}, {"selectionColor", QStringLiteral("Blue")},
+        {"recentProjects", false}, {"recentLists", false}, {"showCompleted", false}, {"compactProjects", false},
+        {"railBadge", QStringLiteral("remaining")}, {"hideLists", false}, {"taskSize", 15.0},
+        {"compactTasks", false}, {"showDividers", false}, {"finishedLast", true}, {"strikeDone", true},
+        {"keepDeletedDays", qint64(30)}, {"showToday", true}, {"todayTimer", true}, {"deadlineReminders", true},
+        {"reminderMinute", qint64(540)}, {"remindDayBefore", false}, {"completionSound", true},
+        {"soundName", QStringLiteral("Glass")}, {"soundVolume", 0.7}, {"breakMinutes", qint64(5)},
+        {"idleDetection", true}, {"idleMinutes", qint64(5)}, {"menuBarItem", true}, {"menuGhost", true},
+        {"menuProgress", QStringLiteral("full")}, {"showMenuTime", true}, {"menuMoods", true}, {"menuRecent", true},
+        {"highlight", QStringLiteral("Jade")}, {"rejectedHighlight", QStringLiteral("Red")},
+        {"movedHighlight", QStringLiteral("Blue")}, {"taskIntensity", 0.4}, {"listOnly", false},
+    };
+    for (const auto &[key, value] : expected) {
+        SCOPED_TRACE(key);
+        const QString name = QLatin1String(key);
+        const Defaults::Key *entry = Defaults::find(name);
+        ASSERT_TRUE(entry);
+        switch (entry->type) {
+        case Defaults::Type::boolean:
+            EXPECT_EQ(defaults.boolean(name), value.toBool());
+            break;
+        case Defaults::Type::integer:
+            EXPECT_EQ(defaults.integer(name), value.toLongLong());
+            break;
+        case Defaults::Type::number:
+            EXPECT_DOUBLE_EQ(defaults.number(name), value.toDouble());
+            break;
+        default:
+            EXPECT_EQ(defaults.text(name), value.toString());
+        }
+    }
+    EXPECT_EQ(Defaults::table().size(), expected.size() + 5);
+    for (const char *absent : {"lastProject", "lastList"})
+        EXPECT_FALSE(defaults.optionalText(QLatin1String(absent)));
+    EXPECT_TRUE(defaults.dictionary(QStringLiteral("lastLists")).isEmpty());
+    EXPECT_FALSE(defaults.date(QStringLiteral("lastInputAt")));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("showMenuProgress")));
+}
+
+TEST_F(DefaultsTest, StoredTextIsReadStrictlyByType)
+{
+    writeIni("keepDeletedDays=\"7\"\nreminderMinute=9.5\nidleMinutes=abc\nidleDetection=maybe\n"
+             "deadlineReminders=false\nsoundVolume=abc\ntaskIntensity=0.25\ntaskSize=\"9.5\"\n"
+             "breakMinutes=-3\nshowToday=1\nsoundName=Nope\nmenuProgress=7\n");
+    Defaults defaults(path());
+    EXPECT_EQ(defaults.integer(QStringLiteral("keepDeletedDays")), 7);
+    EXPECT_EQ(defaults.integer(QStringLiteral("reminderMinute")), 540);
+    EXPECT_EQ(defaults.integer(QStringLiteral("idleMinutes")), 5);
+    EXPECT_TRUE(defaults.boolean(QStringLiteral("idleDetection")));
+    EXPECT_FALSE(defaults.boolean(QStringLiteral("deadlineReminders")));
+    EXPECT_DOUBLE_EQ(defaults.number(QStringLiteral("soundVolume")), 0.7);
+    EXPECT_DOUBLE_EQ(defaults.number(QStringLiteral("taskIntensity")), 0.25);
+    EXPECT_DOUBLE_EQ(defaults.number(QStringLiteral("taskSize")), 9.5);
+    EXPECT_EQ(defaults.integer(QStringLiteral("breakMinutes")), -3);
+    EXPECT_TRUE(defaults.boolean(QStringLiteral("showToday"))); // "1" is no bool: the default
+    // Texts outside a key's list stay as stored; the readers fall back themselves.
+    EXPECT_EQ(defaults.text(QStringLiteral("soundName")), QStringLiteral("Nope"));
+    EXPECT_EQ(defaults.text(QStringLiteral("menuProgress")), QStringLiteral("7"));
+}
+
+TEST_F(DefaultsTest, IntegersMustFitSixtyFourBits)
+{
+    const QList<std::pair<QVariant, std::optional<qint64>>> cases = {
+        {QStringLiteral("9223372036854775807"), std::numeric_limits<qint64>::max()},
+        {QStringLiteral("-9223372036854775808"), std::numeric_limits<qint64>::min()},
+        {QStringLiteral("9223372036854775808"), std::nullopt},
+        {QStringLiteral("+7"), std::nullopt},
+        {QStringLiteral(" 7"), std::nullopt},
+        {QStringLiteral("-"), std::nullopt},
+        {QStringLiteral(""), std::nullopt},
+        {QStringLiteral("1e3"), std::nullopt},
+        {qint64(12), qint64(12)},
+        {2.0, std::nullopt},
+        {true, std::nullopt},
+    };
+    for (const auto &[value, expected] : cases) {
+        SCOPED_TRACE(value.toString().toStdString());
+        EXPECT_EQ(Defaults::asInteger(value), expected);
+    }
+    EXPECT_FALSE(Defaults::asNumber(QStringLiteral("nan")));
+    EXPECT_FALSE(Defaults::asNumber(QStringLiteral("inf")));
+    EXPECT_EQ(Defaults::asNumber(QStringLiteral("1e3")), 1000.0);
+}
+
+TEST_F(DefaultsTest, WritesSurviveARereadAndAnnounceTheirKey)
+{
+    {
+        Defaults defaults(path());
+        QSignalSpy spy(&defaults, &Defaults::changed);
+        defaults.set(QStringLiteral("strikeDone"), false);
+        defaults.set(QStringLiteral("keepDeletedDays"), 90);
+        defaults.set(QStringLiteral("soundVolume"), 0.35);
+        defaults.set(QStringLiteral("lastLists"), QVariantMap{{QStringLiteral("A"), QStringLiteral("B")}});
+        defaults.remove(QStringLiteral("highlight"));
+        ASSERT_EQ(spy.size(), 5);
+        EXPECT_EQ(spy[0][0].toString(), QStringLiteral("strikeDone"));
+        EXPECT_EQ(spy[4][0].toString(), QStringLiteral("highlight"));
+    }
+    Defaults reread(path()); // INI keeps no types: everything comes back as text
+    EXPECT_FALSE(reread.boolean(QStringLiteral("strikeDone")));
+    EXPECT_EQ(reread.integer(QStringLiteral("keepDeletedDays")), 90);
+    EXPECT_DOUBLE_EQ(reread.number(QStringLiteral("soundVolume")), 0.35);
+    EXPECT_EQ(reread.dictionary(QStringLiteral("lastLists")).value(QStringLiteral("A")), QStringLiteral("B"));
+}
+
+} // namespace
