@@ -98,3 +98,30 @@ struct DeletedEntry {
 };
 
 bool isOpen(const TodoItem &item);
+
+// The index of the first record with the id, or -1.
+template<typename Record>
+qsizetype indexOfID(const QList<Record> &records, const QUuid &id)
+{
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (records[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+// The first record with the id, or nullptr.
+template<typename Record>
+const Record *findByID(const QList<Record> &records, const QUuid &id)
+{
+    const qsizetype i = indexOfID(records, id);
+    return i >= 0 ? &records[i] : nullptr;
+}
+
+// As above, for editing: the list detaches only when the record is there.
+template<typename Record>
+Record *findByID(QList<Record> &records, const QUuid &id)
+{
+    const qsizetype i = indexOfID(records, id);
+    return i >= 0 ? &records[i] : nullptr;
+}

@@ -7,15 +7,6 @@ namespace {
 constexpr qsizetype historyLimit = 100;
 constexpr int noticeMilliseconds = 6000;
 
-const Project *findProject(const QList<Project> &projects, const QUuid &id)
-{
-    for (const Project &p : projects) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 QList<Project> Store::Content::content(bool editsTime) const
@@ -149,13 +140,7 @@ void Store::stampActivity(Library &library) const
             continue;
         project.lastWorkedAt = now;
         for (TodoList &list : project.lists) {
-            const TodoList *previous = nullptr;
-            for (const TodoList &candidate : old.lists) {
-                if (candidate.id == list.id) {
-                    previous = &candidate;
-                    break;
-                }
-            }
+            const TodoList *previous = findByID(old.lists, list.id);
             if (!previous || !(*previous == list))
                 list.lastWorkedAt = now;
         }
@@ -165,11 +150,8 @@ void Store::stampActivity(Library &library) const
 std::optional<std::pair<qsizetype, qsizetype>> Store::locateList(QUuid listID) const
 {
     for (qsizetype p = 0; p < m_committed.projects.size(); ++p) {
-        const QList<TodoList> &lists = m_committed.projects[p].lists;
-        for (qsizetype l = 0; l < lists.size(); ++l) {
-            if (lists[l].id == listID)
-                return std::pair{p, l};
-        }
+        if (const qsizetype l = indexOfID(m_committed.projects[p].lists, listID); l >= 0)
+            return std::pair{p, l};
     }
     return std::nullopt;
 }
@@ -257,14 +239,14 @@ bool Store::rewind(Change &change, bool undoing)
     const Content &source = undoing ? change.after : change.before;
 
     if (const auto active = activeProjectID(); active && *active != todayID) {
-        const Project *kept = findProject(target.projects, *active);
+        const Project *kept = findByID(target.projects, *active);
         if (!kept || kept->isCompleted)
             stopTimer();
     }
 
     // The project as it is now, in the library or waiting in the trash.
     auto current = [this](const QUuid &id) -> std::optional<Project> {
-        if (const Project *p = findProject(m_committed.projects, id))
+        if (const Project *p = findByID(std::as_const(m_committed.projects), id))
             return *p;
         for (const DeletedEntry &entry : m_committed.trash) {
             if (entry.project && entry.project->id == id)
@@ -284,7 +266,7 @@ bool Store::rewind(Change &change, bool undoing)
             continue;
         }
         Project taken = p;
-        const Project *from = change.editsTime ? findProject(source.projects, p.id) : nullptr;
+        const Project *from = change.editsTime ? findByID(source.projects, p.id) : nullptr;
         if (from) {
             taken.mergeTime(*live, *from, p);
         } else {

@@ -9,15 +9,6 @@
 
 namespace {
 
-qsizetype indexOf(const QList<TodoItem> &items, const QUuid &id)
-{
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items[i].id == id)
-            return i;
-    }
-    return -1;
-}
-
 // Where an item lies: a project, then a list of it (absent for the ideas) and the index there.
 struct ItemPlace {
     qsizetype project = 0;
@@ -25,19 +16,27 @@ struct ItemPlace {
     qsizetype index = 0;
 };
 
-// The first item with the id, in project order; within a project the ideas (when searched) come first.
+// The first item with the id in project p: its ideas (when searched) first, then its lists in order.
+std::optional<ItemPlace> findItemIn(const QList<Project> &projects, qsizetype p, const QUuid &id, bool ideas)
+{
+    const Project &project = projects[p];
+    if (ideas) {
+        if (const qsizetype i = indexOfID(project.ideas, id); i >= 0)
+            return ItemPlace{p, std::nullopt, i};
+    }
+    for (qsizetype l = 0; l < project.lists.size(); ++l) {
+        if (const qsizetype i = indexOfID(project.lists[l].items, id); i >= 0)
+            return ItemPlace{p, l, i};
+    }
+    return std::nullopt;
+}
+
+// The first item with the id, in project order.
 std::optional<ItemPlace> findItem(const QList<Project> &projects, const QUuid &id, bool ideas)
 {
     for (qsizetype p = 0; p < projects.size(); ++p) {
-        const Project &project = projects[p];
-        if (ideas) {
-            if (const qsizetype i = indexOf(project.ideas, id); i >= 0)
-                return ItemPlace{p, std::nullopt, i};
-        }
-        for (qsizetype l = 0; l < project.lists.size(); ++l) {
-            if (const qsizetype i = indexOf(project.lists[l].items, id); i >= 0)
-                return ItemPlace{p, l, i};
-        }
+        if (const auto place = findItemIn(projects, p, id, ideas))
+            return place;
     }
     return std::nullopt;
 }
@@ -117,38 +116,34 @@ void Store::toggleRejected(QUuid itemID)
 
 void Store::updateItem(QUuid itemID, const QString &text)
 {
-    for (qsizetype p = 0; p < m_committed.projects.size(); ++p) {
-        const Project &found = m_committed.projects[p];
-        if (const qsizetype i = indexOf(found.ideas, itemID); i >= 0) {
-            if (textEqual(found.ideas[i].text, text))
-                return;
-            Library library = m_committed;
-            library.projects[p].ideas[i].text = text;
-            apply(std::move(library), QStringLiteral("Edit Idea"), textKey(itemID));
+    const auto place = findItem(m_committed.projects, itemID, true);
+    if (!place)
+        return;
+    const auto [p, l, i] = *place;
+    if (!l) {
+        if (textEqual(m_committed.projects[p].ideas[i].text, text))
             return;
-        }
-        for (qsizetype l = 0; l < found.lists.size(); ++l) {
-            const qsizetype i = indexOf(found.lists[l].items, itemID);
-            if (i < 0)
-                continue;
-            const TodoItem &task = found.lists[l].items[i];
-            if (isPlaceholder(task) || textEqual(task.text, text))
-                return;
-            Library library = m_committed;
-            Project &project = library.projects[p];
-            project.lists[l].items[i].text = text;
-            // Placeholders carry their task's text.
-            for (qsizetype k = 0; k < found.lists.size(); ++k) {
-                const QList<TodoItem> &items = found.lists[k].items;
-                for (qsizetype j = 0; j < items.size(); ++j) {
-                    if (items[j].linkedItemID == itemID)
-                        project.lists[k].items[j].text = text;
-                }
-            }
-            apply(std::move(library), QStringLiteral("Edit Task"), textKey(itemID));
-            return;
+        Library library = m_committed;
+        library.projects[p].ideas[i].text = text;
+        apply(std::move(library), QStringLiteral("Edit Idea"), textKey(itemID));
+        return;
+    }
+    const Project &found = m_committed.projects[p];
+    const TodoItem &task = found.lists[*l].items[i];
+    if (isPlaceholder(task) || textEqual(task.text, text))
+        return;
+    Library library = m_committed;
+    Project &project = library.projects[p];
+    project.lists[*l].items[i].text = text;
+    // Placeholders carry their task's text.
+    for (qsizetype k = 0; k < found.lists.size(); ++k) {
+        const QList<TodoItem> &items = found.lists[k].items;
+        for (qsizetype j = 0; j < items.size(); ++j) {
+            if (items[j].linkedItemID == itemID)
+                project.lists[k].items[j].text = text;
         }
     }
+    apply(std::move(library), QStringLiteral("Edit Task"), textKey(itemID));
 }
 
 QUuid Store::addItem(QUuid listID, const QString &text)
@@ -169,13 +164,10 @@ QUuid Store::addIdea(QUuid projectID, const QString &text)
     TodoItem idea;
     idea.id = QUuid::createUuid();
     idea.text = text;
-    for (qsizetype p = 0; p < m_committed.projects.size(); ++p) {
-        if (m_committed.projects[p].id != projectID)
-            continue;
+    if (const qsizetype p = indexOfID(m_committed.projects, projectID); p >= 0) {
         Library library = m_committed;
         library.projects[p].ideas.append(idea);
         apply(std::move(library), QStringLiteral("Add Idea"));
-        break;
     }
     return idea.id;
 }
@@ -213,7 +205,7 @@ void Store::deleteItem(QUuid itemID)
 void Store::deleteIdea(QUuid ideaID)
 {
     for (qsizetype p = 0; p < m_committed.projects.size(); ++p) {
-        const qsizetype i = indexOf(m_committed.projects[p].ideas, ideaID);
+        const qsizetype i = indexOfID(m_committed.projects[p].ideas, ideaID);
         if (i < 0)
             continue;
         Library library = m_committed;
@@ -264,9 +256,12 @@ void Store::move(QUuid itemID, const std::optional<std::pair<qsizetype, qsizetyp
     const auto [p, target] = *destination;
     if (p < 0 || p >= m_committed.projects.size() || target < 0 || target >= m_committed.projects[p].lists.size())
         return;
-    const Project &found = m_committed.projects[p];
+    const auto place = findItemIn(m_committed.projects, p, itemID, true);
+    if (!place)
+        return;
+    const qsizetype i = place->index;
 
-    if (const qsizetype i = indexOf(found.ideas, itemID); i >= 0) {
+    if (!place->list) {
         Library library = m_committed;
         Project &project = library.projects[p];
         const TodoItem idea = project.ideas.takeAt(i);
@@ -275,29 +270,25 @@ void Store::move(QUuid itemID, const std::optional<std::pair<qsizetype, qsizetyp
         return;
     }
 
-    for (qsizetype l = 0; l < found.lists.size(); ++l) {
-        const qsizetype i = indexOf(found.lists[l].items, itemID);
-        if (i < 0)
-            continue;
-        const TodoItem &task = found.lists[l].items[i];
-        if (l == target || isPlaceholder(task))
-            return;
-        const QUuid targetID = found.lists[target].id;
-        TodoItem placeholder;
-        placeholder.id = QUuid::createUuid();
-        placeholder.text = task.text;
-        placeholder.movedTo = targetID;
-        placeholder.linkedItemID = task.id;
-        placeholder.closedAt = m_now();
-
-        Library library = m_committed;
-        Project &project = library.projects[p];
-        project.lists[target].items.append(openCopy(task));
-        project.lists[l].items[i] = placeholder;
-        project.redirectLinks(itemID, targetID);
-        apply(std::move(library), QStringLiteral("Move Task"));
+    const qsizetype l = *place->list;
+    const Project &found = m_committed.projects[p];
+    const TodoItem &task = found.lists[l].items[i];
+    if (l == target || isPlaceholder(task))
         return;
-    }
+    const QUuid targetID = found.lists[target].id;
+    TodoItem placeholder;
+    placeholder.id = QUuid::createUuid();
+    placeholder.text = task.text;
+    placeholder.movedTo = targetID;
+    placeholder.linkedItemID = task.id;
+    placeholder.closedAt = m_now();
+
+    Library library = m_committed;
+    Project &project = library.projects[p];
+    project.lists[target].items.append(openCopy(task));
+    project.lists[l].items[i] = placeholder;
+    project.redirectLinks(itemID, targetID);
+    apply(std::move(library), QStringLiteral("Move Task"));
 }
 
 int Store::remainingCount() const

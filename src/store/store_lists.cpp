@@ -30,12 +30,9 @@ QUuid Store::addList(QUuid projectID, const QString &title)
     list.createdAt = m_now();
 
     Library library = m_committed;
-    for (Project &project : library.projects) {
-        if (project.id == projectID) {
-            project.lists.prepend(list);
-            apply(library, QStringLiteral("New List"));
-            break;
-        }
+    if (Project *project = findByID(library.projects, projectID)) {
+        project->lists.prepend(list);
+        apply(library, QStringLiteral("New List"));
     }
     return list.id;
 }
@@ -117,13 +114,7 @@ void Store::deleteList(QUuid listID)
 void Store::moveLists(QUuid projectID, const QSet<qsizetype> &offsets, qsizetype destination)
 {
     Library library = m_committed;
-    Project *project = nullptr;
-    for (Project &p : library.projects) {
-        if (p.id == projectID) {
-            project = &p;
-            break;
-        }
-    }
+    Project *project = findByID(library.projects, projectID);
     if (!project)
         return;
 

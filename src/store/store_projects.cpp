@@ -71,15 +71,6 @@ void appendFolded(QString &out, char32_t c)
     }
 }
 
-qsizetype indexOfProject(const QList<Project> &projects, const QUuid &id)
-{
-    for (qsizetype i = 0; i < projects.size(); ++i) {
-        if (projects[i].id == id)
-            return i;
-    }
-    return -1;
-}
-
 // The order of a list after moving the elements at offsets before the element at destination,
 // the moved ones keeping their order. Offsets outside the list or a destination beyond its end
 // leave it as it is.
@@ -175,7 +166,7 @@ void Store::configureProject(QUuid projectID, const QString &name, const std::op
                              bool completed, const std::optional<QString> &background,
                              const std::optional<QByteArray> &logo)
 {
-    if (!projectNameAvailable(name, projectID) || indexOfProject(m_committed.projects, projectID) < 0)
+    if (!projectNameAvailable(name, projectID) || indexOfID(m_committed.projects, projectID) < 0)
         return;
     // The arguments may be fields of the committed project, which the timer's stop replaces.
     const QUuid id = projectID;
@@ -186,7 +177,7 @@ void Store::configureProject(QUuid projectID, const QString &name, const std::op
     if (completed && activeProjectID() == id)
         stopTimer();
     // The stop saved a library of its own: look the project up again.
-    const qsizetype index = indexOfProject(m_committed.projects, id);
+    const qsizetype index = indexOfID(m_committed.projects, id);
     if (index < 0)
         return;
     Library library = m_committed;
@@ -202,7 +193,7 @@ void Store::configureProject(QUuid projectID, const QString &name, const std::op
 void Store::configureProject(QUuid projectID, const QString &name, const std::optional<QString> &emoji,
                              bool completed, const std::optional<QString> &background)
 {
-    const qsizetype index = indexOfProject(m_committed.projects, projectID);
+    const qsizetype index = indexOfID(m_committed.projects, projectID);
     const std::optional<QByteArray> logo = index >= 0 ? m_committed.projects[index].logo : std::nullopt;
     configureProject(projectID, name, emoji, completed, background, logo);
 }
@@ -211,7 +202,7 @@ void Store::moveProjects(const QList<QUuid> &shown, const QSet<qsizetype> &offse
 {
     QList<const Project *> projects;
     for (const QUuid &id : moved(shown, offsets, destination)) {
-        if (const qsizetype i = indexOfProject(m_committed.projects, id); i >= 0)
+        if (const qsizetype i = indexOfID(m_committed.projects, id); i >= 0)
             projects.append(&m_committed.projects[i]);
     }
     const QSet<QUuid> ids(shown.cbegin(), shown.cend());
@@ -231,7 +222,7 @@ void Store::moveProjects(const QList<QUuid> &shown, const QSet<qsizetype> &offse
 
 void Store::deleteProject(QUuid projectID)
 {
-    const qsizetype index = indexOfProject(m_committed.projects, projectID);
+    const qsizetype index = indexOfID(m_committed.projects, projectID);
     if (index < 0)
         return;
     const Instant now = m_now();

@@ -6,22 +6,11 @@
 
 namespace {
 
-qsizetype indexOfProject(const QList<Project> &projects, const QUuid &id)
-{
-    for (qsizetype i = 0; i < projects.size(); ++i) {
-        if (projects[i].id == id)
-            return i;
-    }
-    return -1;
-}
-
 // The project with the id in the library, else the one waiting in the first trash entry that holds it.
 Project *receiver(Store::Library &library, const QUuid &id)
 {
-    for (Project &p : library.projects) {
-        if (p.id == id)
-            return &p;
-    }
+    if (Project *p = findByID(library.projects, id))
+        return p;
     for (DeletedEntry &entry : library.trash) {
         if (entry.project && entry.project->id == id)
             return &*entry.project;
@@ -65,7 +54,7 @@ void Store::logSession(Library &library, Instant at) const
 
     if (session.projectID != todayID) {
         // A project's time goes nowhere when its project is gone.
-        const qsizetype index = indexOfProject(library.projects, session.projectID);
+        const qsizetype index = indexOfID(library.projects, session.projectID);
         if (index >= 0)
             library.projects[index].sessions.append(freshSession(start, seconds));
         return;
@@ -99,7 +88,7 @@ void Store::settleUnassigned(std::optional<QUuid> projectID)
 {
     Library library = m_committed;
     if (projectID) {
-        const qsizetype index = indexOfProject(library.projects, *projectID);
+        const qsizetype index = indexOfID(library.projects, *projectID);
         if (index < 0)
             return;
         library.projects[index].sessions.append(library.unassigned);
@@ -112,7 +101,7 @@ void Store::settleUnassigned(std::optional<QUuid> projectID)
 
 void Store::deleteSession(QUuid projectID, QUuid sessionID)
 {
-    const qsizetype index = indexOfProject(m_committed.projects, projectID);
+    const qsizetype index = indexOfID(m_committed.projects, projectID);
     if (index < 0)
         return;
     Library library = m_committed;
@@ -125,14 +114,12 @@ void Store::saveSession(QUuid projectID, const WorkSession &session)
 {
     if (!(session.seconds > 0))
         return;
-    const qsizetype index = indexOfProject(m_committed.projects, projectID);
+    const qsizetype index = indexOfID(m_committed.projects, projectID);
     if (index < 0)
         return;
     Library library = m_committed;
     QList<WorkSession> &sessions = library.projects[index].sessions;
-    const auto existing = std::find_if(sessions.begin(), sessions.end(),
-                                       [&session](const WorkSession &s) { return s.id == session.id; });
-    if (existing != sessions.end()) {
+    if (WorkSession *existing = findByID(sessions, session.id)) {
         *existing = session;
         apply(library, QStringLiteral("Edit Session"), std::nullopt, true);
     } else {
@@ -143,7 +130,7 @@ void Store::saveSession(QUuid projectID, const WorkSession &session)
 
 void Store::setEarlierTime(QUuid projectID, Seconds seconds)
 {
-    const qsizetype index = indexOfProject(m_committed.projects, projectID);
+    const qsizetype index = indexOfID(m_committed.projects, projectID);
     if (index < 0)
         return;
     Library library = m_committed;

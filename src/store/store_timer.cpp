@@ -17,15 +17,6 @@ Seconds counted(const Store::Session &session, Instant at)
     return seconds;
 }
 
-const Project *findProject(const QList<Project> &projects, const QUuid &id)
-{
-    for (const Project &p : projects) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
-
 // One task as a save sees it: where it is and what it holds.
 struct State {
     QUuid project;
@@ -126,7 +117,7 @@ Seconds Store::sessionElapsed(Instant at) const
 
 Seconds Store::elapsed(QUuid projectID, Instant at) const
 {
-    const Project *project = findProject(m_committed.projects, projectID);
+    const Project *project = findByID(m_committed.projects, projectID);
     if (!project)
         return 0;
     Seconds seconds = project->earlierSeconds;

@@ -15,15 +15,6 @@ qsizetype clampedIndex(qint64 index, qsizetype count)
     return qsizetype(std::clamp<qint64>(index, 0, count));
 }
 
-Project *findProject(QList<Project> &projects, const QUuid &id)
-{
-    for (Project &p : projects) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 DeletedEntry::Kind DeletedEntry::kind() const
@@ -55,15 +46,13 @@ bool Store::canRestore(const DeletedEntry &entry) const
 {
     if (entry.project)
         return true;
-    return std::any_of(m_committed.projects.cbegin(), m_committed.projects.cend(),
-                       [&](const Project &p) { return p.id == entry.projectID; });
+    return findByID(m_committed.projects, entry.projectID) != nullptr;
 }
 
 bool Store::restoreDeleted(QUuid entryID)
 {
-    const auto found = std::find_if(m_committed.trash.cbegin(), m_committed.trash.cend(),
-                                    [&](const DeletedEntry &e) { return e.id == entryID; });
-    if (found == m_committed.trash.cend())
+    const DeletedEntry *found = findByID(std::as_const(m_committed.trash), entryID);
+    if (!found)
         return false;
     const DeletedEntry entry = *found;
     if (!canRestore(entry))
@@ -84,7 +73,7 @@ bool Store::restoreDeleted(QUuid entryID)
         return apply(library, QStringLiteral("Restore Project"));
     }
 
-    Project *project = findProject(library.projects, entry.projectID);
+    Project *project = findByID(library.projects, entry.projectID);
     if (!project)
         return false;
 
@@ -98,14 +87,7 @@ bool Store::restoreDeleted(QUuid entryID)
         return false;
 
     if (entry.listID) {
-        TodoList *home = nullptr;
-        for (TodoList &list : project->lists) {
-            if (list.id == *entry.listID) {
-                home = &list;
-                break;
-            }
-        }
-        if (home) {
+        if (TodoList *home = findByID(project->lists, *entry.listID)) {
             home->items.insert(clampedIndex(entry.index, home->items.size()), *entry.task);
         } else {
             if (project->lists.isEmpty()) {

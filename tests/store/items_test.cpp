@@ -2,34 +2,11 @@
 
 #include "uuid.h"
 
-#include <QFile>
 #include <QSet>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
 using Access = StoreTestAccess;
-
-// Holds the library's lock file so that every save fails at once.
-class HeldLock {
-public:
-    explicit HeldLock(const QString &folder)
-        : m_fd(::open(QFile::encodeName(folder + QStringLiteral("/.kelvor.lock")).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        EXPECT_GE(m_fd, 0);
-        EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
-    }
-    ~HeldLock() { ::close(m_fd); }
-    HeldLock(const HeldLock &) = delete;
-    HeldLock &operator=(const HeldLock &) = delete;
-
-private:
-    int m_fd;
-};
 
 // "Home" with lists A (tasks "one", "two"), B, C and the idea "idea"; "Work" with list W ("work").
 class ItemsTest : public StoreTest {

@@ -2,35 +2,11 @@
 
 #include "uuid.h"
 
-#include <QFile>
-
 #include <functional>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
 using Access = StoreTestAccess;
-
-// Holds the library's lock file so that every save fails at once.
-class HeldLock {
-public:
-    explicit HeldLock(const QString &folder)
-        : m_fd(::open(QFile::encodeName(folder + QStringLiteral("/.kelvor.lock")).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        EXPECT_GE(m_fd, 0);
-        EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
-    }
-    ~HeldLock() { ::close(m_fd); }
-    HeldLock(const HeldLock &) = delete;
-    HeldLock &operator=(const HeldLock &) = delete;
-
-private:
-    int m_fd;
-};
 
 // One project "Home" with lists A, B, C, D.
 class ListsTest : public StoreTest {

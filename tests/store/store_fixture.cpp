@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 StoreTest::StoreTest()
     : defaults(std::make_unique<Defaults>(dir.path() + QStringLiteral("/settings.ini")))
 {
@@ -39,6 +43,19 @@ void StoreTest::writeFile(const QString &path, const QByteArray &bytes) const
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+HeldLock::HeldLock(const QString &folder)
+    : m_fd(::open(QFile::encodeName(folder + QStringLiteral("/.kelvor.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                  0600))
+{
+    EXPECT_GE(m_fd, 0);
+    EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
+}
+
+HeldLock::~HeldLock()
+{
+    ::close(m_fd);
 }
 
 TodoItem makeItem(const QString &text)

@@ -69,6 +69,18 @@ private:
     std::unique_ptr<Store> m_store;
 };
 
+// Holds the library's lock file so that every save fails at once.
+class HeldLock final {
+public:
+    explicit HeldLock(const QString &folder);
+    ~HeldLock();
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+
+private:
+    int m_fd;
+};
+
 // Small builders for test libraries.
 TodoItem makeItem(const QString &text);
 TodoList makeList(const QString &title, QList<TodoItem> items = {});

@@ -1,35 +1,11 @@
 #include "store_fixture.h"
 
-#include <QFile>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace {
 
 using Access = StoreTestAccess;
 using Kind = DeletedEntry::Kind;
 
 constexpr double day = 86400;
-
-// Holds the library's lock file so that every save fails at once.
-class HeldLock {
-public:
-    explicit HeldLock(const QString &folder)
-        : m_fd(::open(QFile::encodeName(folder + QStringLiteral("/.kelvor.lock")).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        EXPECT_GE(m_fd, 0);
-        EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
-    }
-    ~HeldLock() { ::close(m_fd); }
-    HeldLock(const HeldLock &) = delete;
-    HeldLock &operator=(const HeldLock &) = delete;
-
-private:
-    int m_fd;
-};
 
 DeletedEntry entryOf(const Project &project, Instant deletedAt, qint64 index = 0)
 {
