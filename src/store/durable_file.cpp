@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <unistd.h>
 
@@ -80,6 +81,15 @@ FileCalls &calls()
 const FileCalls &systemCalls()
 {
     return system;
+}
+
+std::optional<QString> makeFolder(const QString &path)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
+    if (ec)
+        return QString::fromStdString(ec.message());
+    return std::nullopt;
 }
 
 QString errorText(int error)

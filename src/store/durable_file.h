@@ -32,6 +32,9 @@ std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes)
 // Writes bytes to a new file at path, failing when path exists.
 std::optional<QString> createFile(const QString &path, const QByteArray &bytes);
 
+// Creates a folder with any missing parents.
+std::optional<QString> makeFolder(const QString &path);
+
 // The description of a POSIX error number.
 QString errorText(int error);
 

@@ -11,7 +11,6 @@
 #include <QLocale>
 
 #include <cerrno>
-#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,15 +24,6 @@ const QString lockBusy = QStringLiteral("Another copy of Vantlo is saving. Pleas
 QString posixError(int error)
 {
     return durable::errorText(error == 0 ? EIO : error);
-}
-
-Store::Error makeFolder(const QString &path)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
-    if (ec)
-        return QString::fromStdString(ec.message());
-    return std::nullopt;
 }
 
 Store::Error readAll(const QString &path, QByteArray &bytes)
@@ -83,7 +73,7 @@ QString Store::folder() const
 
 Store::Error Store::withLock(const std::function<Error()> &body) const
 {
-    if (const Error error = makeFolder(folder()))
+    if (const Error error = durable::makeFolder(folder()))
         return error;
     const QByteArray path = QFile::encodeName(folder() + QStringLiteral("/.kelvor.lock"));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

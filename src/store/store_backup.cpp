@@ -62,8 +62,8 @@ void Store::flushBackup()
 
 Store::Error Store::snapshot(const QByteArray &data, bool rolling)
 {
-    if (!QDir().mkpath(backupFolder()))
-        return QStringLiteral("Could not create the folder ") + backupFolder() + QStringLiteral(".");
+    if (const Error e = durable::makeFolder(backupFolder()))
+        return e;
     const Instant t = m_now();
     if (rolling && m_rollingSnapshot) {
         const Seconds age = t - m_rollingSnapshot->started;
