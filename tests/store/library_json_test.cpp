@@ -791,3 +791,129 @@ INSTANTIATE_TEST_SUITE_P(
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
+
+TEST(LibraryJson, OfRepeatedKeysTheLastOneCounts)
+{
+    // A wrong value is replaced by a later good one, an array by a later array, a value by null.
+    const auto library = readOk(R"({"projects":{},"projects":[{"id":1,"id":"00000000-0000-4000-8000-000000000001",
+        "name":5,"name":"P","earlierSeconds":"x","earlierSeconds":7,"emoji":"x","emoji":null,"lists":[1],
+        "lists":[{"id":"00000000-0000-4000-8000-000000000002","title":"L","createdAt":1,
+          "items":[{"id":"00000000-0000-4000-8000-000000000003","text":"a","isDone":false}],
+          "items":[{"id":"00000000-0000-4000-8000-000000000004","text":"b","isDone":"no","isDone":true}]}]}],
+        "session":[],"session":{"projectID":"00000000-0000-4000-8000-000000000001"},
+        "trash":[{"id":"00000000-0000-4000-8000-000000000005","deletedAt":1,"projectID":"00000000-0000-4000-8000-000000000001",
+          "projectName":"P","index":1.5,"index":2,"task":[],"task":null}]})");
+    ASSERT_EQ(library.projects.size(), 1);
+    const Project &p = library.projects[0];
+    EXPECT_EQ(p.name, QStringLiteral("P"));
+    EXPECT_EQ(p.earlierSeconds, 7);
+    EXPECT_EQ(p.emoji, std::nullopt);
+    ASSERT_EQ(p.lists.size(), 1);
+    ASSERT_EQ(p.lists[0].items.size(), 1);
+    EXPECT_EQ(p.lists[0].items[0].text, QStringLiteral("b"));
+    EXPECT_TRUE(p.lists[0].items[0].isDone);
+    EXPECT_TRUE(library.session.has_value());
+    ASSERT_EQ(library.trash.size(), 1);
+    EXPECT_EQ(library.trash[0].index, 2);
+    EXPECT_FALSE(library.trash[0].task.has_value());
+
+    // A good value is replaced by a later wrong one or null.
+    QString error;
+    EXPECT_FALSE(libraryjson::read(withItem(R"({"id":"00000000-0000-4000-8000-000000000003","text":"t","isDone":true,
+        "isDone":1})"), &error));
+    EXPECT_EQ(error, QStringLiteral("Key \"isDone\" in task is not a bool"));
+    EXPECT_FALSE(libraryjson::read(withItem(R"({"id":"00000000-0000-4000-8000-000000000003","text":"t","isDone":true,
+        "text":null})"), &error));
+    EXPECT_EQ(error, QStringLiteral("Missing key \"text\" in task"));
+    EXPECT_FALSE(libraryjson::read(R"({"projects":[],"projects":[1]})", &error));
+    EXPECT_EQ(error, QStringLiteral("An element of \"projects\" in library is not an object"));
+}
+
+TEST(LibraryJson, TheFirstFaultInKeyOrderIsReported)
+{
+    QString error;
+    // Keys are checked in the order listed, wherever they stand in the object.
+    EXPECT_FALSE(libraryjson::read(
+        withProject(R"({"lists":{},"earlierSeconds":0,"id":"00000000-0000-4000-8000-000000000001"})"), &error));
+    EXPECT_EQ(error, QStringLiteral("Missing key \"name\" in project"));
+    EXPECT_FALSE(libraryjson::read(withItem(R"({"isDone":0,"text":5,"id":"nope"})"), &error));
+    EXPECT_EQ(error, QStringLiteral("Key \"id\" in task is not a valid UUID"));
+    // The first wrong element decides; what follows it is not looked at.
+    EXPECT_FALSE(libraryjson::read(withItem(R"({"id":"00000000-0000-4000-8000-000000000003","text":"t","isDone":false},
+        {"id":"00000000-0000-4000-8000-000000000003","text":"t"},[{"x":[]}],7,{"isDone":1})"), &error));
+    EXPECT_EQ(error, QStringLiteral("Missing key \"isDone\" in task"));
+    // A nested record's fault is reported as its own.
+    EXPECT_FALSE(libraryjson::read(
+        entry(R"("index":0,"project":{"id":"00000000-0000-4000-8000-000000000001","name":"P","lists":[]})"), &error));
+    EXPECT_EQ(error, QStringLiteral("Missing key \"seconds\" in project"));
+    // A project's older total is not looked at beside earlierSeconds.
+    EXPECT_TRUE(libraryjson::read(project(R"("seconds":"60","earlierSeconds":5)")).has_value());
+}
+
+TEST(LibraryJson, ValuesOfAnyShapeUnderUnknownKeysAreSkipped)
+{
+    const auto library = readOk(R"({"x":{"projects":[{"id":1}],"y":[[[{"items":null}]],{}]},"projects":[],)"
+                                R"("z":[[],[[]],{"a":{"b":[1,{"c":[]}]}}],"trash":[],"w":"]}"})");
+    EXPECT_TRUE(library.projects.isEmpty());
+
+    QString error;
+    EXPECT_FALSE(libraryjson::read(R"({"projects":[[{"id":1}],{}]})", &error));
+    EXPECT_EQ(error, QStringLiteral("An element of \"projects\" in library is not an object"));
+    EXPECT_FALSE(libraryjson::read(withItem(R"({"id":{"a":[1]},"text":"t","isDone":false})"), &error));
+    EXPECT_EQ(error, QStringLiteral("Key \"id\" in task is not a UUID string"));
+}
+
+TEST(LibraryJson, BadBytesAreFoundAtTheirOffsetAnywhere)
+{
+    // Long runs of ASCII with one character beyond it at offsets 60 and 61.
+    const QByteArray valid = R"({"projects":[],"x":")" + QByteArray(40, 'a') + "\xc3\xa9" + QByteArray(200, 'a') + R"("})";
+    ASSERT_EQ(valid.indexOf('\xc3'), 60);
+    readOk(valid);
+    for (const qsizetype at : {0, 30, 59, 62, 63, 64, 65, 127, 128, 129, 200, 243, 263}) {
+        for (const char bad : {'\0', '\xff'}) {
+            QByteArray doc = valid;
+            doc[at] = bad;
+            QString error;
+            EXPECT_FALSE(libraryjson::read(doc, &error).has_value()) << at;
+            EXPECT_TRUE(error.endsWith(QStringLiteral("(at offset %1)").arg(at))) << at << ": " << error.toStdString();
+        }
+    }
+}
+
+TEST(LibraryJson, TextsFarBeyondTheSizeGuessRoundTrip)
+{
+    QString note;
+    for (int i = 0; i < 20000; ++i)
+        note += QStringLiteral("line \"%1\" \\ ünï\t🚀\n").arg(i);
+    Project project = plainProject();
+    project.name = QString(100000, QLatin1Char('n'));
+    TodoList list;
+    list.id = QUuid::createUuid();
+    list.title = QString(50000, QChar(1));
+    list.note = note;
+    list.items = {plainItem(note), plainItem(QString(70000, QChar(0xe9)))};
+    project.lists = {list};
+
+    const QByteArray json = writeOk(libraryOf(project));
+    EXPECT_GT(json.size(), 1500000);
+    const Store::Library back = readOk(json);
+    ASSERT_EQ(back.projects.size(), 1);
+    EXPECT_EQ(back.projects[0].name, project.name);
+    EXPECT_EQ(back.projects[0].lists[0].title, list.title);
+    EXPECT_EQ(back.projects[0].lists[0].note, note);
+    EXPECT_EQ(back.projects[0].lists[0].items, list.items);
+}
+
+TEST(LibraryJson, NegativeZeroAndWholeNumbersRoundTripExactly)
+{
+    Project project = plainProject();
+    project.earlierSeconds = -0.0;
+    project.lastWorkedAt = 700000000;
+    project.sessions = {WorkSession{QUuid::createUuid(), -0.0, 1e300}};
+    const Project back = roundTrip(libraryOf(project)).projects.value(0);
+    EXPECT_EQ(std::bit_cast<quint64>(back.earlierSeconds), std::bit_cast<quint64>(-0.0));
+    ASSERT_EQ(back.sessions.size(), 1);
+    EXPECT_EQ(std::bit_cast<quint64>(back.sessions[0].start), std::bit_cast<quint64>(-0.0));
+    EXPECT_EQ(back.sessions[0].seconds, 1e300);
+    EXPECT_EQ(back.lastWorkedAt, 700000000);
+}
