@@ -36,8 +36,8 @@ namespace {
 // The parser's events build the records directly. Each open record is a frame on a small stack;
 // values under unknown keys, and the rest of a value found wrong, are skipped by counting the
 // containers they open and close. Since a repeated key replaces what came before, a wrong value
-// only marks its key: the record reports the first such fault, in the order its keys are listed
-// below, once it is complete.
+// only marks its key; once the record is complete it reports its first fault, taking its keys in
+// a fixed order (see finish).
 
 enum class Kind : std::uint8_t { library, project, list, item, workSession, entry, session, mark };
 
