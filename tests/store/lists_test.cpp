@@ -246,10 +246,7 @@ TEST_F(ListsTest, DeleteListRemovesPlaceholdersPointingIntoItAndUndoBringsThemBa
     Store::Library library = store().committed();
     Project &p = library.projects[0];
     TodoItem task = makeItem(QStringLiteral("moved"));
-    TodoItem placeholder = makeItem(QStringLiteral("moved"));
-    placeholder.movedTo = p.lists[1].id;
-    placeholder.linkedItemID = task.id;
-    placeholder.closedAt = now - 5;
+    TodoItem placeholder = makePlaceholder(QStringLiteral("moved"), p.lists[1].id, task.id, now - 5);
     TodoItem other = placeholder;
     other.id = QUuid::createUuid();
     TodoItem elsewhere = makeItem(QStringLiteral("to C"));

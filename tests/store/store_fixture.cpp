@@ -84,3 +84,12 @@ Project makeProject(const QString &name, QList<TodoList> lists)
     project.lists = std::move(lists);
     return project;
 }
+
+TodoItem makePlaceholder(const QString &text, QUuid movedTo, QUuid linkedItemID, std::optional<Instant> closedAt)
+{
+    TodoItem item = makeItem(text);
+    item.movedTo = movedTo;
+    item.linkedItemID = linkedItemID;
+    item.closedAt = closedAt;
+    return item;
+}

@@ -85,3 +85,6 @@ private:
 TodoItem makeItem(const QString &text);
 TodoList makeList(const QString &title, QList<TodoItem> items = {});
 Project makeProject(const QString &name, QList<TodoList> lists = {});
+// The placeholder a task leaves behind when it moves to another list.
+TodoItem makePlaceholder(const QString &text, QUuid movedTo, QUuid linkedItemID,
+                         std::optional<Instant> closedAt = std::nullopt);

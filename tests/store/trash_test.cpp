@@ -259,12 +259,8 @@ TEST_F(TrashTest, RestoredListRepairsItsPlaceholders)
     library.projects[0].lists[1].items = {moved};
     seed({});
     TodoList list = makeList(QStringLiteral("Old"), {makeItem(QStringLiteral("o"))});
-    TodoItem toLater = makeItem(QStringLiteral("moved"));
-    toLater.movedTo = QUuid::createUuid();
-    toLater.linkedItemID = moved.id;
-    TodoItem toNowhere = makeItem(QStringLiteral("gone"));
-    toNowhere.movedTo = QUuid::createUuid();
-    toNowhere.linkedItemID = QUuid::createUuid();
+    TodoItem toLater = makePlaceholder(QStringLiteral("moved"), QUuid::createUuid(), moved.id);
+    TodoItem toNowhere = makePlaceholder(QStringLiteral("gone"), QUuid::createUuid(), QUuid::createUuid());
     list.items += {toLater, toNowhere};
     const DeletedEntry entry = listEntry(home(), list, now, 0);
     seed({entry});
@@ -281,14 +277,8 @@ TEST_F(TrashTest, ADeletedListComesBackWithoutTheSweptPlaceholders)
     // "moved" went from Errands to Later; "b" came from Later to Errands.
     Project &p = library.projects[0];
     TodoItem moved = makeItem(QStringLiteral("moved"));
-    TodoItem left = makeItem(QStringLiteral("moved"));
-    left.movedTo = p.lists[1].id;
-    left.linkedItemID = moved.id;
-    left.closedAt = now - 5;
-    TodoItem cameFrom = makeItem(QStringLiteral("b"));
-    cameFrom.movedTo = p.lists[0].id;
-    cameFrom.linkedItemID = p.lists[0].items[1].id;
-    cameFrom.closedAt = now - 5;
+    TodoItem left = makePlaceholder(QStringLiteral("moved"), p.lists[1].id, moved.id, now - 5);
+    TodoItem cameFrom = makePlaceholder(QStringLiteral("b"), p.lists[0].id, p.lists[0].items[1].id, now - 5);
     p.lists[0].items.append(left);
     p.lists[1].items = {moved, cameFrom};
     seed({});
