@@ -118,6 +118,9 @@ public:
     ~Store() override;
 
     QString url() const { return m_url; }
+    // The store's clock: views measure time by it.
+    Instant now() const { return m_now(); }
+    const Clock &clock() const { return m_now; }
     const Library &committed() const { return m_committed; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     void setErrorMessage(std::optional<QString> message);
