@@ -1,0 +1,353 @@
+#include "workspace.h"
+
+#include "defaults.h"
+#include "route.h"
+#include "store.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include <algorithm>
+
+namespace {
+
+// Newest activity first; none sorts after every time; ties keep their order.
+template<typename Record>
+QList<Record> byRecency(QList<Record> records)
+{
+    std::stable_sort(records.begin(), records.end(), [](const Record &a, const Record &b) {
+        if (!b.lastWorkedAt)
+            return a.lastWorkedAt.has_value();
+        if (!a.lastWorkedAt)
+            return false;
+        return *a.lastWorkedAt > *b.lastWorkedAt;
+    });
+    return records;
+}
+
+template<typename Record>
+QList<QUuid> idsOf(const QList<Record> &records)
+{
+    QList<QUuid> ids;
+    ids.reserve(records.size());
+    for (const Record &record : records)
+        ids.append(record.id);
+    return ids;
+}
+
+} // namespace
+
+Workspace::Workspace(Store *store, Route *route, Defaults *defaults, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_route(route)
+    , m_defaults(defaults)
+    , m_showToday(defaults->boolean(QStringLiteral("showToday")))
+{
+    setObjectName(QStringLiteral("workspace"));
+    buildLayout();
+    buildToolBar();
+    connect(m_store, &Store::committedChanged, this, &Workspace::refresh);
+    connect(m_store, &Store::historyChanged, this, &Workspace::refresh);
+    connect(m_route, &Route::changed, this, &Workspace::refresh);
+    connect(m_defaults, &Defaults::changed, this, [this](const QString &key) {
+        // The route's own keys follow from the route's signals.
+        if (key != QLatin1String("lastProject") && key != QLatin1String("lastList")
+            && key != QLatin1String("lastLists"))
+            refresh();
+    });
+    refresh();
+}
+
+Workspace::~Workspace() = default;
+
+bool Workspace::setting(const char *key) const
+{
+    return m_defaults->boolean(QLatin1String(key));
+}
+
+void Workspace::toggle(const char *key)
+{
+    m_defaults->set(QLatin1String(key), !setting(key));
+}
+
+QList<Project> Workspace::ordered(QList<Project> projects, bool recent)
+{
+    return recent ? byRecency(std::move(projects)) : projects;
+}
+
+QList<Project> Workspace::active() const
+{
+    QList<Project> projects;
+    for (const Project &project : m_store->committed().projects) {
+        if (!project.isCompleted)
+            projects.append(project);
+    }
+    return ordered(std::move(projects), setting("recentProjects"));
+}
+
+QList<Project> Workspace::completed() const
+{
+    QList<Project> projects;
+    for (const Project &project : m_store->committed().projects) {
+        if (project.isCompleted)
+            projects.append(project);
+    }
+    return ordered(std::move(projects), setting("recentProjects"));
+}
+
+QList<Project> Workspace::shownProjects() const
+{
+    QList<Project> projects = active();
+    if (setting("showCompleted"))
+        projects += completed();
+    return projects;
+}
+
+std::optional<Project> Workspace::project() const
+{
+    const QList<Project> shown = shownProjects();
+    if (shown.isEmpty())
+        return std::nullopt;
+    if (const std::optional<QUuid> selected = m_route->project()) {
+        if (const Project *found = findByID(shown, *selected))
+            return *found;
+    }
+    return shown.first();
+}
+
+QList<TodoList> Workspace::orderedLists() const
+{
+    const std::optional<Project> shown = project();
+    if (!shown)
+        return {};
+    return setting("recentLists") ? byRecency(shown->lists) : shown->lists;
+}
+
+bool Workspace::showingIdeas() const
+{
+    const std::optional<Project> shown = project();
+    return shown && m_route->list() == shown->id;
+}
+
+std::optional<TodoList> Workspace::list() const
+{
+    const std::optional<Project> shown = project();
+    if (!shown || m_route->list() == shown->id)
+        return std::nullopt;
+    if (const std::optional<QUuid> selected = m_route->list()) {
+        if (const TodoList *found = findByID(shown->lists, *selected))
+            return *found;
+    }
+    const QList<TodoList> lists = orderedLists();
+    if (lists.isEmpty())
+        return std::nullopt;
+    return lists.first();
+}
+
+Workspace::Detail Workspace::detail() const
+{
+    switch (m_route->page()) {
+    case Route::Page::today:
+        return Detail::today;
+    case Route::Page::deleted:
+        return Detail::deleted;
+    case Route::Page::project:
+        break;
+    }
+    if (project()) {
+        if (showingIdeas())
+            return Detail::ideas;
+        return list() ? Detail::editor : Detail::firstList;
+    }
+    return m_store->committed().projects.isEmpty() ? Detail::firstProject : Detail::allDone;
+}
+
+void Workspace::stabilizeSelection()
+{
+    if (m_stabilizing)
+        return;
+    m_stabilizing = true;
+    const std::optional<Project> shown = project();
+    if (shown && m_route->project() != shown->id) {
+        const Route::Page page = m_route->page();
+        m_route->select(shown->id);
+        m_route->setPage(page);
+    } else if (!shown) {
+        m_route->setProject(std::nullopt);
+    }
+    if (!showingIdeas()) {
+        const std::optional<TodoList> current = list();
+        m_route->setList(current ? std::optional<QUuid>(current->id) : std::nullopt);
+    }
+    if (m_route->stats()) {
+        const std::optional<Project> now = project();
+        m_route->setStats(now ? std::optional<QUuid>(now->id) : std::nullopt);
+    }
+    m_stabilizing = false;
+}
+
+void Workspace::createList()
+{
+    const std::optional<Project> shown = project();
+    if (!shown)
+        return;
+    m_route->setPage(Route::Page::project);
+    const QUuid id = m_store->addList(shown->id, QString());
+    m_route->setList(id);
+}
+
+void Workspace::showStats(QUuid projectID)
+{
+    if (m_route->stats() == projectID) {
+        m_route->setStats(std::nullopt);
+        return;
+    }
+    const std::optional<Project> shown = project();
+    if (!shown || shown->id != projectID)
+        m_route->select(projectID);
+    m_route->setStats(projectID);
+}
+
+QString Workspace::suggestedEmoji(qsizetype count)
+{
+    static const QStringList emoji = {
+        QStringLiteral("\U0001F680"), QStringLiteral("\U0001F331"), QStringLiteral("\U0001F3A8"),
+        QStringLiteral("\U0001F48E"), QStringLiteral("\U0001FA90"), QStringLiteral("\U0001F3AF"),
+        QStringLiteral("\U0001F47B"), QStringLiteral("\U0001F98B"), QStringLiteral("\U0001F4A1"),
+        QStringLiteral("\U0001F433"), QStringLiteral("\u26A1\uFE0F"), QStringLiteral("\U0001F319"),
+    };
+    return emoji.at(int(count % emoji.size()));
+}
+
+void Workspace::edit(std::optional<QUuid> projectID)
+{
+    m_renameID = projectID;
+    m_editing = true;
+    Q_EMIT editRequested(projectID, suggestedEmoji(m_store->committed().projects.size()));
+}
+
+void Workspace::endEditing()
+{
+    m_editing = false;
+}
+
+void Workspace::openList(QUuid projectID, QUuid listID)
+{
+    m_route->select(projectID);
+    m_route->setList(listID);
+}
+
+void Workspace::follow(QUuid listID)
+{
+    m_route->setList(listID);
+}
+
+QSize Workspace::minimumContentSize() const
+{
+    int width = setting("listOnly") ? 390 : setting("compactProjects") ? 585 : 745;
+    if (m_route->page() == Route::Page::project && m_route->stats())
+        width += 307;
+    return {width, 420};
+}
+
+QString Workspace::title() const
+{
+    if (setting("listOnly")) {
+        const std::optional<Project> shown = project();
+        return shown ? shown->name : QStringLiteral("Vantlo");
+    }
+    return QStringLiteral("Vantlo");
+}
+
+void Workspace::refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    const bool showToday = setting("showToday");
+    if (showToday != m_showToday) {
+        m_showToday = showToday;
+        if (!showToday && m_route->page() == Route::Page::today)
+            m_route->setPage(Route::Page::project);
+    }
+    if (m_shownOnce) {
+        const QList<QUuid> shownIDs = idsOf(shownProjects());
+        const std::optional<Project> shown = project();
+        const std::optional<QList<QUuid>> listIDs =
+            shown ? std::optional<QList<QUuid>>(idsOf(shown->lists)) : std::nullopt;
+        if (shownIDs != m_shownIDs || listIDs != m_listIDs) {
+            stabilizeSelection();
+            m_shownIDs = idsOf(shownProjects());
+            const std::optional<Project> repaired = project();
+            m_listIDs = repaired ? std::optional<QList<QUuid>>(idsOf(repaired->lists)) : std::nullopt;
+        }
+    }
+    refreshLayout();
+    refreshDetail();
+    refreshToolBar();
+    m_refreshing = false;
+}
+
+void Workspace::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    stabilizeSelection();
+    m_shownIDs = idsOf(shownProjects());
+    const std::optional<Project> shown = project();
+    m_listIDs = shown ? std::optional<QList<QUuid>>(idsOf(shown->lists)) : std::nullopt;
+    refresh();
+}
+
+void Workspace::setRemoval(std::optional<Removal> removal)
+{
+    m_removal = removal;
+    if (m_alert) {
+        m_alert->disconnect(this);
+        m_alert->close();
+        m_alert->deleteLater();
+        m_alert = nullptr;
+    }
+    if (!m_removal)
+        return;
+    const QString title = QStringLiteral("Delete \u201C") + m_removal->name + QStringLiteral("\u201D?");
+    m_alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, window());
+    m_alert->setObjectName(QStringLiteral("removalAlert"));
+    m_alert->setTextFormat(Qt::PlainText);
+    m_alert->setInformativeText(
+        m_removal->project
+            ? QStringLiteral("Its lists, ideas and recorded time move to Recently Deleted, where you can restore them.")
+            : QStringLiteral("Its tasks and note move to Recently Deleted, where you can restore them."));
+    QPushButton *cancel = m_alert->addButton(QMessageBox::Cancel);
+    cancel->setText(QStringLiteral("Cancel"));
+    QPushButton *remove = m_alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("deleteButton"));
+    m_alert->setDefaultButton(cancel);
+    m_alert->setEscapeButton(cancel);
+    m_alert->setWindowModality(Qt::WindowModal);
+    connect(m_alert, &QMessageBox::finished, this, [this, remove] {
+        const bool deleting = m_alert && m_alert->clickedButton() == remove;
+        confirmRemoval(deleting);
+    });
+    m_alert->open();
+}
+
+void Workspace::confirmRemoval(bool deleting)
+{
+    const std::optional<Removal> pending = m_removal;
+    m_removal.reset();
+    if (m_alert) {
+        m_alert->deleteLater();
+        m_alert = nullptr;
+    }
+    if (!deleting || !pending)
+        return;
+    if (pending->project)
+        m_store->deleteProject(pending->id);
+    else
+        m_store->deleteList(pending->id);
+}

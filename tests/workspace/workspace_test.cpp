@@ -1,0 +1,415 @@
+#include "workspace.h"
+
+#include "blank_page.h"
+#include "route.h"
+#include "screenshots.h"
+#include "store_fixture.h"
+#include "uuid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+namespace {
+
+class WorkspaceTest : public StoreTest {
+protected:
+    // Commits the projects and opens a workspace over them (not yet shown).
+    Workspace &make(QList<Project> projects)
+    {
+        Store::Library library;
+        library.projects = std::move(projects);
+        open();
+        EXPECT_TRUE(StoreTestAccess::commit(store(), library));
+        route = std::make_unique<Route>(defaults.get());
+        workspace = std::make_unique<Workspace>(&store(), route.get(), defaults.get());
+        workspace->resize(1080, 680);
+        return *workspace;
+    }
+    Workspace &show()
+    {
+        workspace->show();
+        QCoreApplication::processEvents();
+        return *workspace;
+    }
+    void TearDown() override
+    {
+        workspace.reset();
+        route.reset();
+    }
+    void set(const char *key, const QVariant &value) { defaults->set(QLatin1String(key), value); }
+    QString stored(const char *key) { return defaults->text(QLatin1String(key)); }
+    QPushButton *button(const QString &text)
+    {
+        for (QPushButton *b : workspace->findChildren<QPushButton *>()) {
+            if (b->text() == text && b->isVisible())
+                return b;
+        }
+        return nullptr;
+    }
+    QAction *action(const char *name) { return workspace->findChild<QAction *>(QLatin1String(name)); }
+
+    std::unique_ptr<Route> route;
+    std::unique_ptr<Workspace> workspace;
+};
+
+Project completedProject(const QString &name, QList<TodoList> lists = {})
+{
+    Project project = makeProject(name, std::move(lists));
+    project.isCompleted = true;
+    return project;
+}
+
+} // namespace
+
+TEST_F(WorkspaceTest, EmptyLibrarySelectsNothingAndOffersTheFirstProject)
+{
+    Workspace &w = make({});
+    show();
+    EXPECT_FALSE(w.project());
+    EXPECT_FALSE(w.list());
+    EXPECT_FALSE(w.showingIdeas());
+    EXPECT_FALSE(route->project());
+    EXPECT_EQ(w.detail(), Workspace::Detail::firstProject);
+    EXPECT_EQ(w.title(), QStringLiteral("Vantlo"));
+    QSignalSpy requested(&w, &Workspace::editRequested);
+    QTest::mouseClick(button(QStringLiteral("New Project")), Qt::LeftButton);
+    ASSERT_EQ(requested.size(), 1);
+    EXPECT_FALSE(requested.at(0).at(0).value<std::optional<QUuid>>());
+    EXPECT_EQ(requested.at(0).at(1).toString(), QStringLiteral("\U0001F680"));
+    EXPECT_TRUE(w.editing());
+    saveScreenshots(&w, QStringLiteral("workspace"), QStringLiteral("first-project"));
+}
+
+TEST_F(WorkspaceTest, SuggestedEmojiFollowsTheProjectCount)
+{
+    EXPECT_EQ(Workspace::suggestedEmoji(0), QStringLiteral("\U0001F680"));
+    EXPECT_EQ(Workspace::suggestedEmoji(13), QStringLiteral("\U0001F331"));
+    EXPECT_EQ(Workspace::suggestedEmoji(10), QStringLiteral("\u26A1\uFE0F"));
+}
+
+TEST_F(WorkspaceTest, RecencyOrdersAreStable)
+{
+    QList<Project> projects = {makeProject(QStringLiteral("A")), makeProject(QStringLiteral("B")),
+                               makeProject(QStringLiteral("C")), makeProject(QStringLiteral("D"))};
+    projects[2].lastWorkedAt = 100;
+    const QList<Project> recent = Workspace::ordered(projects, true);
+    QStringList names;
+    for (const Project &p : recent)
+        names << p.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D")}));
+
+    TodoList first = makeList(QStringLiteral("first"));
+    TodoList second = makeList(QStringLiteral("second"));
+    TodoList newest = makeList(QStringLiteral("newest"));
+    first.lastWorkedAt = second.lastWorkedAt = 50;
+    newest.lastWorkedAt = 60;
+    Workspace &w = make({makeProject(QStringLiteral("P"), {first, second, newest})});
+    set("recentLists", true);
+    const QList<TodoList> lists = w.orderedLists();
+    ASSERT_EQ(lists.size(), 3);
+    EXPECT_EQ(lists[0].title, QStringLiteral("newest"));
+    EXPECT_EQ(lists[1].title, QStringLiteral("first"));
+    EXPECT_EQ(lists[2].title, QStringLiteral("second"));
+}
+
+TEST_F(WorkspaceTest, StartUpRepairsAStaleSelectionWithoutSaving)
+{
+    TodoList beds = makeList(QStringLiteral("Beds"));
+    TodoList tools = makeList(QStringLiteral("Tools"));
+    tools.lastWorkedAt = 700000000;
+    Project garden = makeProject(QStringLiteral("Garden"), {beds, tools});
+    Project home = completedProject(QStringLiteral("Home"));
+    set("lastProject", uuid::text(home.id));
+    set("lastList", QStringLiteral("junk"));
+    make({garden, home});
+    const QByteArray before = fileBytes();
+    show();
+    EXPECT_EQ(stored("lastProject"), uuid::text(garden.id));
+    EXPECT_EQ(stored("lastList"), uuid::text(beds.id));
+    EXPECT_EQ(fileBytes(), before);
+
+    set("recentLists", true);
+    route->setList(std::nullopt);
+    workspace->stabilizeSelection();
+    EXPECT_EQ(route->list(), tools.id);
+}
+
+TEST_F(WorkspaceTest, HiddenCompletedSelectionMovesOnTheSamePage)
+{
+    Project a = makeProject(QStringLiteral("A"), {makeList(QStringLiteral("a1"))});
+    Project done = completedProject(QStringLiteral("Done"), {makeList(QStringLiteral("d1"))});
+    set("showCompleted", true);
+    set("lastProject", uuid::text(done.id));
+    Workspace &w = make({a, done});
+    show();
+    EXPECT_EQ(w.project()->id, done.id);
+    route->setPage(Route::Page::today);
+    set("showCompleted", false);
+    EXPECT_EQ(route->project(), a.id);
+    EXPECT_EQ(route->list(), a.lists[0].id);
+    EXPECT_EQ(route->page(), Route::Page::today);
+}
+
+TEST_F(WorkspaceTest, IdeasSelectionIsLeftAlone)
+{
+    Project p = makeProject(QStringLiteral("P"), {makeList(QStringLiteral("l"))});
+    Workspace &w = make({p});
+    show();
+    route->setList(p.id);
+    EXPECT_TRUE(w.showingIdeas());
+    EXPECT_EQ(w.detail(), Workspace::Detail::ideas);
+    w.stabilizeSelection();
+    EXPECT_EQ(route->list(), p.id);
+}
+
+TEST_F(WorkspaceTest, StatisticsFollowTheSelectionOrClose)
+{
+    Project a = makeProject(QStringLiteral("A"), {makeList(QStringLiteral("a1"))});
+    Project b = makeProject(QStringLiteral("B"), {makeList(QStringLiteral("b1"))});
+    Workspace &w = make({a, b});
+    show();
+    w.showStats(b.id);
+    EXPECT_EQ(route->project(), b.id);
+    EXPECT_EQ(route->stats(), b.id);
+    EXPECT_TRUE(w.statsPanel()->isVisible());
+    EXPECT_EQ(w.minimumSize().width(), 745 + 307);
+    route->setPage(Route::Page::today);
+    EXPECT_FALSE(w.statsPanel()->isVisible());
+    EXPECT_EQ(w.minimumSize().width(), 745);
+    route->setPage(Route::Page::project);
+    EXPECT_TRUE(w.statsPanel()->isVisible());
+
+    store().deleteProject(b.id);
+    EXPECT_EQ(route->project(), a.id);
+    EXPECT_EQ(route->stats(), a.id);
+    w.showStats(a.id);
+    EXPECT_FALSE(route->stats());
+    w.showStats(a.id);
+    store().deleteProject(a.id);
+    EXPECT_FALSE(route->project());
+    EXPECT_FALSE(route->stats());
+}
+
+TEST_F(WorkspaceTest, CreateListFromTodayShowsTheNewList)
+{
+    Project p = makeProject(QStringLiteral("P"), {makeList(QStringLiteral("l"))});
+    Workspace &w = make({p});
+    show();
+    route->setPage(Route::Page::today);
+    EXPECT_EQ(w.detail(), Workspace::Detail::today);
+    w.createList();
+    EXPECT_EQ(route->page(), Route::Page::project);
+    const Project &saved = store().committed().projects[0];
+    ASSERT_EQ(saved.lists.size(), 2);
+    EXPECT_EQ(saved.lists[0].title, QString());
+    EXPECT_EQ(route->list(), saved.lists[0].id);
+    EXPECT_EQ(w.list()->id, saved.lists[0].id);
+    EXPECT_EQ(store().undoLabel(), QStringLiteral("New List"));
+}
+
+TEST_F(WorkspaceTest, MinimumSizesAndColumns)
+{
+    Project p = makeProject(QStringLiteral("Garden"), {makeList(QStringLiteral("l"))});
+    Workspace &w = make({p});
+    show();
+    EXPECT_EQ(w.minimumSize(), QSize(745, 420));
+    set("compactProjects", true);
+    EXPECT_EQ(w.minimumSize().width(), 585);
+    EXPECT_EQ(w.rail()->width(), 62);
+    w.showStats(p.id);
+    EXPECT_EQ(w.minimumSize().width(), 892);
+    set("listOnly", true);
+    EXPECT_EQ(w.minimumSize().width(), 390 + 307);
+    EXPECT_FALSE(w.rail()->isVisible());
+    EXPECT_FALSE(w.listsColumn()->isVisible());
+    EXPECT_EQ(w.title(), QStringLiteral("Garden"));
+    set("listOnly", false);
+    set("hideLists", true);
+    EXPECT_FALSE(w.listsColumn()->isVisible());
+    set("hideLists", false);
+    EXPECT_TRUE(w.listsColumn()->isVisible());
+    route->setPage(Route::Page::deleted);
+    EXPECT_FALSE(w.listsColumn()->isVisible());
+}
+
+TEST_F(WorkspaceTest, ShowTodayOffLeavesTheTodayPage)
+{
+    Workspace &w = make({makeProject(QStringLiteral("P"))});
+    show();
+    route->setPage(Route::Page::deleted);
+    set("showToday", false);
+    EXPECT_EQ(route->page(), Route::Page::deleted);
+    set("showToday", true);
+    route->setPage(Route::Page::today);
+    set("showToday", false);
+    EXPECT_EQ(route->page(), Route::Page::project);
+    EXPECT_EQ(w.detail(), Workspace::Detail::firstList);
+}
+
+TEST_F(WorkspaceTest, DeleteAlertAsksFirst)
+{
+    TodoList first = makeList(QStringLiteral("First"));
+    TodoList second = makeList(QStringLiteral("Second"));
+    Project garden = makeProject(QStringLiteral("Garden"), {first, second});
+    Workspace &w = make({garden});
+    show();
+    EXPECT_EQ(route->list(), first.id);
+
+    w.setRemoval(Workspace::Removal{garden.id, QStringLiteral("Garden"), true});
+    QMessageBox *alert = w.removalAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QStringLiteral("Delete \u201CGarden\u201D?"));
+    EXPECT_EQ(alert->windowTitle(), alert->text());
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("Its lists, ideas and recorded time move to Recently Deleted, where you can restore them."));
+    saveScreenshots(alert, QStringLiteral("workspace"), QStringLiteral("delete-alert"));
+    QTest::keyClick(alert, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.removal());
+    EXPECT_EQ(store().committed().projects.size(), 1);
+
+    w.setRemoval(Workspace::Removal{first.id, QStringLiteral("First"), false});
+    alert = w.removalAlert();
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("Its tasks and note move to Recently Deleted, where you can restore them."));
+    EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("deleteButton")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.removal());
+    ASSERT_EQ(store().committed().projects[0].lists.size(), 1);
+    EXPECT_EQ(store().committed().trash.size(), 1);
+    EXPECT_EQ(route->list(), second.id);
+}
+
+TEST_F(WorkspaceTest, ToolbarFollowsLayoutPageAndProject)
+{
+    struct Case {
+        bool listOnly, hideLists;
+        Route::Page page;
+        int project; // 0 none, 1 active, 2 completed
+        bool rail, lists, newList, newListEnabled, statistics;
+    };
+    const Case cases[] = {
+        {false, false, Route::Page::project, 1, true, true, false, true, true},
+        {false, true, Route::Page::project, 1, true, true, true, true, true},
+        {true, false, Route::Page::project, 1, false, false, true, true, true},
+        {false, false, Route::Page::today, 1, true, false, true, true, false},
+        {false, false, Route::Page::deleted, 1, true, false, true, true, false},
+        {false, false, Route::Page::today, 0, true, false, true, false, false},
+        {false, false, Route::Page::project, 2, true, true, false, true, true},
+    };
+    for (const Case &c : cases) {
+        QList<Project> projects;
+        if (c.project == 1)
+            projects = {makeProject(QStringLiteral("A"))};
+        if (c.project == 2) {
+            projects = {completedProject(QStringLiteral("Done"))};
+            set("showCompleted", true);
+        }
+        set("listOnly", c.listOnly);
+        set("hideLists", c.hideLists);
+        make(projects);
+        show();
+        route->setPage(c.page);
+        const std::string label = std::to_string(&c - cases);
+        EXPECT_EQ(action("railToggle")->isVisible(), c.rail) << label;
+        EXPECT_EQ(action("listsToggle")->isVisible(), c.lists) << label;
+        EXPECT_TRUE(action("listOnlyToggle")->isVisible()) << label;
+        EXPECT_EQ(action("newListAction")->isVisible(), c.newList) << label;
+        if (c.newList) // a hidden action is never enabled
+            EXPECT_EQ(action("newListAction")->isEnabled(), c.newListEnabled) << label;
+        EXPECT_EQ(action("statisticsAction")->isVisible(), c.statistics) << label;
+        EXPECT_EQ(workspace->listsColumn()->isVisible(), !c.newList) << label;
+        TearDown();
+        set("showCompleted", false);
+    }
+}
+
+TEST_F(WorkspaceTest, ToolbarTogglesAndShortcuts)
+{
+    Workspace &w = make({makeProject(QStringLiteral("A"))});
+    show();
+    w.activateWindow();
+    action("railToggle")->trigger();
+    EXPECT_TRUE(defaults->boolean(QStringLiteral("compactProjects")));
+    EXPECT_EQ(action("railToggle")->toolTip(), QStringLiteral("Expand projects"));
+    action("listsToggle")->trigger();
+    EXPECT_EQ(action("listsToggle")->text(), QStringLiteral("Show lists"));
+    w.showStats(store().committed().projects[0].id);
+    EXPECT_EQ(action("statisticsAction")->property("symbol").toString(), QStringLiteral("chart.bar.fill"));
+    action("listOnlyToggle")->trigger();
+    EXPECT_TRUE(defaults->boolean(QStringLiteral("listOnly")));
+    EXPECT_FALSE(route->stats());
+    EXPECT_EQ(action("listOnlyToggle")->property("symbol").toString(), QStringLiteral("rectangle.split.3x1"));
+    // Ctrl+N makes exactly one list.
+    action("newListAction")->trigger();
+    EXPECT_EQ(store().committed().projects[0].lists.size(), 1);
+}
+
+TEST_F(WorkspaceTest, BlankPagesAndTheirButtons)
+{
+    Project garden = makeProject(QStringLiteral("Garden"));
+    Workspace &w = make({garden, completedProject(QStringLiteral("Old"), {makeList(QStringLiteral("Past"))})});
+    show();
+    auto *page = qobject_cast<BlankPage *>(w.detailPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title(), QStringLiteral("What\u2019s first for Garden?"));
+    saveScreenshots(&w, QStringLiteral("workspace"), QStringLiteral("first-list"));
+    QTest::mouseClick(button(QStringLiteral("Bugs")), Qt::LeftButton);
+    const Project &saved = store().committed().projects[0];
+    ASSERT_EQ(saved.lists.size(), 1);
+    EXPECT_EQ(saved.lists[0].title, QStringLiteral("Bugs"));
+    EXPECT_EQ(w.detail(), Workspace::Detail::editor);
+    EXPECT_EQ(w.detailPage()->property("listID").toString(), saved.lists[0].id.toString());
+
+    store().deleteList(saved.lists[0].id);
+    EXPECT_EQ(w.detail(), Workspace::Detail::firstList);
+    store().deleteProject(garden.id);
+    EXPECT_EQ(w.detail(), Workspace::Detail::allDone);
+    saveScreenshots(&w, QStringLiteral("workspace"), QStringLiteral("all-done"));
+    QTest::mouseClick(button(QStringLiteral("Show Completed")), Qt::LeftButton);
+    EXPECT_EQ(w.project()->name, QStringLiteral("Old"));
+    EXPECT_EQ(w.list()->title, QStringLiteral("Past"));
+    EXPECT_EQ(w.detail(), Workspace::Detail::editor);
+    // An undo that brings back Garden while Old shows keeps the editor.
+    QWidget *editor = w.detailPage();
+    store().undo();
+    EXPECT_EQ(w.detailPage(), editor);
+}
+
+TEST_F(WorkspaceTest, DetailPageKeptAcrossSavesOfItsList)
+{
+    TodoList beds = makeList(QStringLiteral("Beds"));
+    TodoList tools = makeList(QStringLiteral("Tools"));
+    Workspace &w = make({makeProject(QStringLiteral("Garden"), {beds, tools})});
+    show();
+    QWidget *editor = w.detailPage();
+    store().addItem(beds.id, QStringLiteral("Dig"));
+    store().renameList(beds.id, QStringLiteral("Beds!"));
+    EXPECT_EQ(w.detailPage(), editor);
+    route->setList(tools.id);
+    EXPECT_NE(w.detailPage(), editor);
+    EXPECT_EQ(w.detailPage()->property("listID").toString(), tools.id.toString());
+}
+
+TEST_F(WorkspaceTest, RefusedSavesLeaveTheFileAndThePage)
+{
+    Workspace &w = make({makeProject(QStringLiteral("Garden"))});
+    show();
+    // Another program replaces the library file.
+    writeFile(libraryPath(), fileBytes());
+    const QByteArray before = fileBytes();
+    QTest::mouseClick(button(QStringLiteral("New List")), Qt::LeftButton);
+    QTest::mouseClick(button(QStringLiteral("Bugs")), Qt::LeftButton);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_TRUE(store().errorMessage().has_value());
+    EXPECT_EQ(w.detail(), Workspace::Detail::firstList);
+}
