@@ -267,6 +267,149 @@ const QHash<QString, Drawing> &drawings()
              d.p.drawPath(body.united(tab));
              d.line(2.8, 10, 21.2, 10);
          }},
+        // Main window: rail, lists column and toolbar.
+        {QStringLiteral("timer"),
+         [](Pen &d) {
+             d.stroke(1.8);
+             d.p.drawEllipse(QPointF(12, 13), 8.2, 8.2);
+             d.line(12, 13, 12, 8.5);
+             d.line(10, 2.8, 14, 2.8);
+             d.line(12, 2.8, 12, 4.8);
+         }},
+        {QStringLiteral("plus.circle"),
+         [](Pen &d) {
+             d.stroke(1.8);
+             d.p.drawEllipse(QPointF(12, 12), 9.6, 9.6);
+             d.line(12, 7.5, 12, 16.5);
+             d.line(7.5, 12, 16.5, 12);
+         }},
+        {QStringLiteral("trash.fill"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             d.line(4, 6.5, 20, 6.5);
+             d.polyline({{9.2, 6.5}, {9.2, 4.2}, {14.8, 4.2}, {14.8, 6.5}});
+             d.fill();
+             QPainterPath can;
+             can.moveTo(6, 7.5);
+             can.lineTo(7.1, 19);
+             can.quadTo(7.3, 20.5, 8.8, 20.5);
+             can.lineTo(15.2, 20.5);
+             can.quadTo(16.7, 20.5, 16.9, 19);
+             can.lineTo(18, 7.5);
+             can.closeSubpath();
+             d.p.drawPath(can);
+             d.knockStroke(1.4);
+             d.line(10, 10.5, 10.3, 17);
+             d.line(14, 10.5, 13.7, 17);
+         }},
+        {QStringLiteral("archivebox"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             d.p.drawRoundedRect(QRectF(3, 4.5, 18, 4.5), 1.2, 1.2);
+             d.p.drawRoundedRect(QRectF(4.5, 9, 15, 10.5), 1.6, 1.6);
+             d.line(9.8, 12.5, 14.2, 12.5);
+         }},
+        {QStringLiteral("archivebox.fill"),
+         [](Pen &d) {
+             d.fill();
+             d.p.drawRoundedRect(QRectF(3, 4, 18, 5), 1.2, 1.2);
+             d.p.drawRoundedRect(QRectF(4.5, 10, 15, 10), 1.6, 1.6);
+             d.knockStroke(1.6);
+             d.line(9.8, 13.2, 14.2, 13.2);
+         }},
+        {QStringLiteral("gearshape"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             QPainterPath gear;
+             for (int k = 0; k < 16; ++k) {
+                 const double a = qDegreesToRadians(22.5 * k);
+                 const double r = k % 2 == 0 ? 9.6 : 7.6;
+                 const QPointF pt(12 + r * std::cos(a), 12 + r * std::sin(a));
+                 if (k == 0)
+                     gear.moveTo(pt);
+                 else
+                     gear.lineTo(pt);
+             }
+             gear.closeSubpath();
+             d.p.drawPath(gear);
+             d.p.drawEllipse(QPointF(12, 12), 3.2, 3.2);
+         }},
+        {QStringLiteral("lightbulb.fill"),
+         [](Pen &d) {
+             d.fill();
+             QPainterPath bulb;
+             bulb.addEllipse(QPointF(12, 9.5), 6.6, 6.6);
+             bulb.addRect(QRectF(9, 13, 6, 4));
+             d.p.drawPath(bulb.simplified());
+             d.stroke(1.7);
+             d.line(9.6, 19, 14.4, 19);
+             d.line(10.4, 21.3, 13.6, 21.3);
+         }},
+        {QStringLiteral("chevron.right"),
+         [](Pen &d) {
+             d.stroke(2.2);
+             d.polyline({{9, 5}, {16, 12}, {9, 19}});
+         }},
+        {QStringLiteral("chevron.left"),
+         [](Pen &d) {
+             d.stroke(2.2);
+             d.polyline({{15, 5}, {8, 12}, {15, 19}});
+         }},
+        {QStringLiteral("sidebar.left"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             d.p.drawRoundedRect(QRectF(2.8, 4.5, 18.4, 15), 3, 3);
+             d.line(9, 4.5, 9, 19.5);
+             d.stroke(1.4);
+             d.line(4.8, 8, 7, 8);
+             d.line(4.8, 10.8, 7, 10.8);
+         }},
+        {QStringLiteral("list.bullet.rectangle"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             d.p.drawRoundedRect(QRectF(2.8, 4, 18.4, 16), 3, 3);
+             d.stroke(1.5);
+             for (double y : {8.5, 12.0, 15.5}) {
+                 d.line(10, y, 17.5, y);
+                 d.fill();
+                 d.disc(7, y, 1.1);
+                 d.stroke(1.5);
+             }
+         }},
+        {QStringLiteral("rectangle.split.3x1"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             d.p.drawRoundedRect(QRectF(2.8, 4.5, 18.4, 15), 3, 3);
+             d.line(8.9, 4.5, 8.9, 19.5);
+             d.line(15.1, 4.5, 15.1, 19.5);
+         }},
+        {QStringLiteral("rectangle.center.inset.filled"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             d.p.drawRoundedRect(QRectF(2.8, 4.5, 18.4, 15), 3, 3);
+             d.fill();
+             d.p.drawRoundedRect(QRectF(7, 8, 10, 8), 1.5, 1.5);
+         }},
+        {QStringLiteral("square.and.pencil"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             d.polyline({{11, 4.5}, {6, 4.5}, {4.5, 6}, {4.5, 18}, {6, 19.5}, {18, 19.5}, {19.5, 18}, {19.5, 13}});
+             d.polyline({{10, 14}, {10.6, 11.4}, {18.4, 3.6}, {20.4, 5.6}, {12.6, 13.4}, {10, 14}});
+         }},
+        {QStringLiteral("chart.bar"),
+         [](Pen &d) {
+             d.stroke(1.6);
+             d.p.drawRoundedRect(QRectF(4, 12, 4, 8), 1, 1);
+             d.p.drawRoundedRect(QRectF(10, 7, 4, 13), 1, 1);
+             d.p.drawRoundedRect(QRectF(16, 3.5, 4, 16.5), 1, 1);
+         }},
+        {QStringLiteral("chart.bar.fill"),
+         [](Pen &d) {
+             d.fill();
+             d.p.drawRoundedRect(QRectF(3.5, 11.5, 5, 9), 1.2, 1.2);
+             d.p.drawRoundedRect(QRectF(9.5, 6.5, 5, 14), 1.2, 1.2);
+             d.p.drawRoundedRect(QRectF(15.5, 3, 5, 17.5), 1.2, 1.2);
+         }},
     };
     return table;
 }

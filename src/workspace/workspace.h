@@ -9,6 +9,8 @@
 #include <optional>
 
 class BlankPage;
+class ListsColumn;
+class ProjectRail;
 class Defaults;
 class QAction;
 class QFrame;
@@ -85,8 +87,8 @@ public:
     QString title() const;
 
     QToolBar *toolBar() const { return m_toolBar; }
-    QWidget *rail() const { return m_rail; }
-    QWidget *listsColumn() const { return m_listsColumn; }
+    ProjectRail *rail() const { return m_rail; }
+    ListsColumn *listsColumn() const { return m_listsColumn; }
     QWidget *detailArea() const { return m_detailArea; }
     QWidget *detailPage() const { return m_detailPage; }
     QWidget *statsPanel() const { return m_statsPanel; }
@@ -101,6 +103,10 @@ Q_SIGNALS:
     // The project form is to be presented; suggested is the emoji for a new project.
     void editRequested(std::optional<QUuid> projectID, const QString &suggested);
     void titleChanged(const QString &title);
+    // A list is to open in a window of its own.
+    void openListWindow(QUuid listID);
+    // The settings window is to open.
+    void settingsRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -144,10 +150,10 @@ private:
     };
     std::optional<DetailKey> m_detailKey;
 
-    QWidget *m_rail = nullptr;
+    ProjectRail *m_rail = nullptr;
     QFrame *m_railDivider = nullptr;
     QSplitter *m_splitter = nullptr;
-    QWidget *m_listsColumn = nullptr;
+    ListsColumn *m_listsColumn = nullptr;
     QWidget *m_detailArea = nullptr;
     QVBoxLayout *m_detailLayout = nullptr;
     QPointer<QWidget> m_detailPage;

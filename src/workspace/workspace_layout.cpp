@@ -2,6 +2,8 @@
 #include "workspace.h"
 
 #include "blank_page.h"
+#include "lists_column.h"
+#include "project_rail.h"
 #include "colors.h"
 #include "defaults.h"
 #include "look.h"
@@ -95,7 +97,8 @@ void Workspace::buildLayout()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_rail = placeholder(QStringLiteral("projectRail"), this);
+    m_rail = new ProjectRail(this, this);
+    connect(m_rail, &ProjectRail::settingsRequested, this, &Workspace::settingsRequested);
     // The thin material: the window colour, semi-opaque.
     m_rail->setAutoFillBackground(true);
     m_railDivider = divider(Qt::Vertical, this);
@@ -106,7 +109,7 @@ void Workspace::buildLayout()
     m_splitter->setObjectName(QStringLiteral("splitter"));
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(1);
-    m_listsColumn = placeholder(QStringLiteral("listsColumn"), m_splitter);
+    m_listsColumn = new ListsColumn(this, m_splitter);
     m_listsColumn->setMinimumWidth(185);
     m_listsColumn->setMaximumWidth(280);
     m_detailArea = new QWidget(m_splitter);
@@ -171,6 +174,8 @@ void Workspace::refreshLayout()
     m_rail->setPalette(material);
 
     m_listsColumn->setVisible(!listOnly && !setting("hideLists") && onProject);
+    m_rail->refresh();
+    m_listsColumn->refresh();
     projectPaper(m_listsColumn, background, 0.075);
     projectPaper(m_detailArea, onProject ? background : std::nullopt, 0.13);
 

@@ -15,6 +15,10 @@ const QStringList used = {
     "checklist", "ellipsis.circle", "plus", "pencil", "note.text", "calendar", "trash", "plus.circle.fill",
     "return", "xmark.circle.fill", "checkmark.circle.fill", "circle", "arrow.right.circle.fill", "ellipsis",
     "note.text.badge.plus", "sun.max.fill", "arrow.right.doc.on.clipboard", "folder",
+    // main window
+    "timer", "plus.circle", "trash.fill", "archivebox", "archivebox.fill", "gearshape", "lightbulb.fill",
+    "chevron.right", "chevron.left", "sidebar.left", "list.bullet.rectangle", "rectangle.split.3x1",
+    "rectangle.center.inset.filled", "square.and.pencil", "chart.bar", "chart.bar.fill",
 };
 
 int opaquePixels(const QImage &image)

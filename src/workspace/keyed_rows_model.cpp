@@ -1,0 +1,147 @@
+#include "keyed_rows_model.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QMimeData>
+#include <QSet>
+
+KeyedRowsModel::KeyedRowsModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int KeyedRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant KeyedRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    if (role == idRole)
+        return row.id;
+    return row.data.value(role);
+}
+
+Qt::ItemFlags KeyedRowsModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return m_rows.at(index.row()).flags;
+}
+
+int KeyedRowsModel::rowOf(const QUuid &id) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+QUuid KeyedRowsModel::idAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].id : QUuid();
+}
+
+void KeyedRowsModel::sync(const QList<Row> &rows)
+{
+    QSet<QUuid> wanted;
+    for (const Row &row : rows)
+        wanted.insert(row.id);
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        if (!wanted.contains(m_rows[i].id)) {
+            beginRemoveRows({}, i, i);
+            m_rows.removeAt(i);
+            endRemoveRows();
+        }
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row &target = rows[i];
+        if (i < m_rows.size() && m_rows[i].id == target.id) {
+            if (!(m_rows[i] == target)) {
+                m_rows[i] = target;
+                Q_EMIT dataChanged(index(i), index(i));
+            }
+            continue;
+        }
+        int from = -1;
+        for (int j = i + 1; j < m_rows.size(); ++j) {
+            if (m_rows[j].id == target.id) {
+                from = j;
+                break;
+            }
+        }
+        if (from >= 0) {
+            beginMoveRows({}, from, from, {}, i);
+            m_rows.move(from, i);
+            endMoveRows();
+            if (!(m_rows[i] == target)) {
+                m_rows[i] = target;
+                Q_EMIT dataChanged(index(i), index(i));
+            }
+        } else {
+            beginInsertRows({}, i, i);
+            m_rows.insert(i, target);
+            endInsertRows();
+        }
+    }
+}
+
+void KeyedRowsModel::setDropHandler(const QString &mimeType, DropHandler handler)
+{
+    m_mimeType = mimeType;
+    m_drop = std::move(handler);
+}
+
+QStringList KeyedRowsModel::mimeTypes() const
+{
+    return m_mimeType.isEmpty() ? QStringList() : QStringList{m_mimeType};
+}
+
+QMimeData *KeyedRowsModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (m_mimeType.isEmpty())
+        return nullptr;
+    QList<int> rows;
+    for (const QModelIndex &index : indexes) {
+        if (index.isValid() && (m_rows[index.row()].flags & Qt::ItemIsDragEnabled))
+            rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    for (int row : rows)
+        stream << m_rows[row].id;
+    auto *data = new QMimeData;
+    data->setData(m_mimeType, bytes);
+    return data;
+}
+
+bool KeyedRowsModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int, int,
+                                     const QModelIndex &) const
+{
+    return m_drop && action == Qt::MoveAction && data && data->hasFormat(m_mimeType);
+}
+
+bool KeyedRowsModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                  const QModelIndex &parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    QDataStream stream(data->data(m_mimeType));
+    QList<QUuid> ids;
+    while (!stream.atEnd()) {
+        QUuid id;
+        stream >> id;
+        if (stream.status() != QDataStream::Ok)
+            return false;
+        ids.append(id);
+    }
+    // Dropped onto a row: before it; onto empty space: at the end.
+    const int before = row >= 0 ? row : parent.isValid() ? parent.row() : int(m_rows.size());
+    m_drop(ids, before);
+    return false;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "keyed_rows_model.h"
+#include "records.h"
+
+#include <QTimeZone>
+
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QToolButton;
+class Workspace;
+
+// Paints one list's summary: title, first open task, date and progress.
+class ListSummaryDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    enum Role {
+        titleRole = Qt::UserRole + 1,
+        firstOpenRole,
+        dateRole,
+        deadlineRole,
+        overdueRole,
+        progressRole,
+        selectedRole,
+    };
+
+    explicit ListSummaryDelegate(Workspace *workspace, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+private:
+    Workspace *m_workspace;
+};
+
+// The Ideas row above the lists.
+class IdeasRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit IdeasRow(Workspace *workspace, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Workspace *m_workspace;
+};
+
+// The middle column: the project's name, "New list", Ideas and its lists.
+class ListsColumn final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ListsColumn(Workspace *workspace, QWidget *parent = nullptr);
+
+    void refresh();
+
+    QLabel *heading() const { return m_heading; }
+    QToolButton *newListButton() const { return m_newList; }
+    IdeasRow *ideasRow() const { return m_ideas; }
+    QListView *list() const { return m_list; }
+    KeyedRowsModel *model() const { return m_model; }
+    // The context menu of a row, or null for empty space.
+    QMenu *menuFor(const QModelIndex &index);
+
+    // One list's row data as the column shows it at now.
+    static KeyedRowsModel::Row summary(const TodoList &list, bool selected, double now, const QTimeZone &zone);
+
+private:
+    void dropped(const QList<QUuid> &ids, int row);
+
+    Workspace *m_workspace;
+    QLabel *m_heading;
+    QToolButton *m_newList;
+    QWidget *m_ideasBox;
+    IdeasRow *m_ideas;
+    QWidget *m_ideasDivider;
+    QListView *m_list;
+    KeyedRowsModel *m_model;
+    bool m_syncing = false;
+};

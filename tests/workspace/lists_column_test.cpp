@@ -1,0 +1,156 @@
+#include "lists_column.h"
+
+#include "screenshots.h"
+#include "workspace_fixture.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class ListsColumnTest : public WorkspaceTest {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+    void TearDown() override
+    {
+        WorkspaceTest::TearDown();
+        QLocale::setDefault(QLocale::c());
+    }
+    ListsColumn *column() { return workspace->listsColumn(); }
+    QVariant role(int row, int role) { return column()->model()->rows().at(row).data.value(role); }
+};
+
+TodoItem done(const QString &text)
+{
+    TodoItem item = makeItem(text);
+    item.isDone = true;
+    item.completedAt = 600000000;
+    return item;
+}
+
+} // namespace
+
+TEST_F(ListsColumnTest, NoProjectShowsTheAppName)
+{
+    make({});
+    show();
+    EXPECT_EQ(column()->heading()->text(), QStringLiteral("Vantlo"));
+    EXPECT_FALSE(column()->newListButton()->isEnabled());
+    EXPECT_FALSE(column()->ideasRow()->isVisible());
+}
+
+TEST_F(ListsColumnTest, SummariesCountOpenAndDone)
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    TodoItem rejected = makeItem(QStringLiteral("no"));
+    rejected.isRejected = true;
+    const TodoList empty = makeList(QString());
+    const TodoList allDone = makeList(QStringLiteral("Done"), {done(QStringLiteral("a")), done(QStringLiteral("b"))});
+    const TodoList mixed = makeList(QStringLiteral("   "),
+                                    {rejected, makePlaceholder(QStringLiteral("moved"), QUuid::createUuid(), QUuid::createUuid()),
+                                     makeItem(QStringLiteral("first open")), done(QStringLiteral("c"))});
+    auto row = [&](const TodoList &list) { return ListsColumn::summary(list, false, now, zone).data; };
+    EXPECT_EQ(row(empty).value(ListSummaryDelegate::titleRole).toString(), QStringLiteral("Untitled List"));
+    EXPECT_EQ(row(empty).value(ListSummaryDelegate::firstOpenRole).toString(), QStringLiteral("No tasks"));
+    EXPECT_EQ(row(empty).value(ListSummaryDelegate::progressRole).toString(), QStringLiteral("0 of 0 done"));
+    EXPECT_EQ(row(allDone).value(ListSummaryDelegate::firstOpenRole).toString(), QStringLiteral("No open tasks"));
+    EXPECT_EQ(row(allDone).value(ListSummaryDelegate::progressRole).toString(), QStringLiteral("2 of 2 done"));
+    EXPECT_EQ(row(mixed).value(ListSummaryDelegate::titleRole).toString(), QStringLiteral("   "));
+    EXPECT_EQ(row(mixed).value(ListSummaryDelegate::firstOpenRole).toString(), QStringLiteral("first open"));
+    EXPECT_EQ(row(mixed).value(ListSummaryDelegate::progressRole).toString(), QStringLiteral("1 of 2 done"));
+}
+
+TEST_F(ListsColumnTest, DeadlinesTurnRedOnlyWhenPastWithOpenTasks)
+{
+    const QTimeZone zone("Europe/Berlin");
+    const QDateTime noon(QDate(2026, 5, 13), QTime(12, 0), zone);
+    const double at = double(noon.toSecsSinceEpoch()) - unixEpochOffset;
+    const double today = double(QDate(2026, 5, 13).startOfDay(zone).toSecsSinceEpoch()) - unixEpochOffset;
+    const double yesterday = double(QDate(2026, 5, 12).startOfDay(zone).toSecsSinceEpoch()) - unixEpochOffset;
+    TodoList list = makeList(QStringLiteral("L"), {makeItem(QStringLiteral("open"))});
+    auto overdue = [&](double deadline, const TodoList &l) {
+        TodoList copy = l;
+        copy.deadline = deadline;
+        return ListsColumn::summary(copy, false, at, zone).data.value(ListSummaryDelegate::overdueRole).toBool();
+    };
+    EXPECT_FALSE(overdue(today, list));
+    EXPECT_TRUE(overdue(yesterday, list));
+    EXPECT_FALSE(overdue(yesterday, makeList(QStringLiteral("L"), {done(QStringLiteral("d"))})));
+    TodoList dated = list;
+    dated.deadline = yesterday;
+    EXPECT_EQ(ListsColumn::summary(dated, false, at, zone).data.value(ListSummaryDelegate::dateRole).toString(),
+              QStringLiteral("May 12"));
+}
+
+TEST_F(ListsColumnTest, PickingIdeasAndListsAndTheMenu)
+{
+    TodoList a = makeList(QString(), {makeItem(QStringLiteral("x"))});
+    TodoList b = makeList(QStringLiteral("B"));
+    a.deadline = now - 3 * 86400;
+    Project garden = makeProject(QStringLiteral("Garden"), {a, b});
+    make({garden});
+    show();
+    EXPECT_EQ(column()->heading()->text(), QStringLiteral("Garden"));
+    EXPECT_TRUE(role(0, ListSummaryDelegate::selectedRole).toBool());
+    QTest::mouseClick(column()->ideasRow(), Qt::LeftButton);
+    EXPECT_EQ(route->list(), garden.id);
+    EXPECT_TRUE(workspace->showingIdeas());
+    EXPECT_FALSE(role(0, ListSummaryDelegate::selectedRole).toBool());
+    saveScreenshots(workspace.get(), QStringLiteral("lists-column"), QStringLiteral("ideas-overdue"));
+
+    QListView *list = column()->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(column()->model()->index(1)).center());
+    EXPECT_EQ(route->list(), b.id);
+
+    QSignalSpy windows(workspace.get(), &Workspace::openListWindow);
+    const QPoint first = list->visualRect(column()->model()->index(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows.at(0).at(0).toUuid(), a.id);
+
+    QMenu *menu = column()->menuFor(column()->model()->index(0));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    menu->actions()[0]->trigger();
+    ASSERT_TRUE(workspace->removal());
+    EXPECT_EQ(workspace->removal()->name, QStringLiteral("Untitled List"));
+    EXPECT_EQ(workspace->removalAlert()->text(), QStringLiteral("Delete \u201CUntitled List\u201D?"));
+    workspace->setRemoval(std::nullopt);
+    delete menu;
+    EXPECT_FALSE(column()->menuFor(QModelIndex()));
+}
+
+TEST_F(ListsColumnTest, DraggingListsAndNewList)
+{
+    TodoList a = makeList(QStringLiteral("A"));
+    TodoList b = makeList(QStringLiteral("B"));
+    TodoList c = makeList(QStringLiteral("C"));
+    make({makeProject(QStringLiteral("P"), {a, b, c})});
+    show();
+    QMimeData *data = column()->model()->mimeData({column()->model()->index(0)});
+    column()->model()->dropMimeData(data, Qt::MoveAction, 3, 0, {});
+    delete data;
+    QStringList titles;
+    for (const TodoList &l : store().committed().projects[0].lists)
+        titles << l.title;
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
+    EXPECT_EQ(store().undoLabel(), QStringLiteral("Reorder Lists"));
+
+    // Exactly one list per Ctrl+N, whichever control holds the shortcut.
+    workspace->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(workspace.get()));
+    QTest::keyClick(workspace->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+    // A button's shortcut clicks it after its press animation.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store().committed().projects[0].lists.size() == 4; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store().committed().projects[0].lists.size(), 4);
+    set("hideLists", true);
+    QTest::keyClick(workspace->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(store().committed().projects[0].lists.size(), 5);
+}
