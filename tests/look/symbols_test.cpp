@@ -10,11 +10,12 @@
 
 namespace {
 
-// The names the list editor, rows, header, ideas board, icons and logos show.
+// The names the list editor, rows, header, ideas board, icons, logos and project form show.
 const QStringList used = {
     "checklist", "ellipsis.circle", "plus", "pencil", "note.text", "calendar", "trash", "plus.circle.fill",
     "return", "xmark.circle.fill", "checkmark.circle.fill", "circle", "arrow.right.circle.fill", "ellipsis",
     "note.text.badge.plus", "sun.max.fill", "arrow.right.doc.on.clipboard", "folder",
+    "checkmark", "nosign",
 };
 
 int opaquePixels(const QImage &image)
