@@ -188,6 +188,18 @@ TEST_F(IconChooserTest, TheFieldKeepsOnlyTheLastCharacter)
     EXPECT_EQ(form->icon(), runner);
 }
 
+TEST_F(IconChooserTest, OpeningDoesNotCutTheStoredEmoji)
+{
+    const QUuid id = addProjects({QStringLiteral("Pair")})[0];
+    const QString two = QStringLiteral("🌱🚀");
+    store().configureProject(id, QStringLiteral("Pair"), two, false, std::nullopt);
+    openForm(id);
+    EXPECT_EQ(form->icon(), two);
+    EXPECT_EQ(field()->text(), two);
+    QTest::mouseClick(button(QStringLiteral("save")), Qt::LeftButton);
+    EXPECT_EQ(project(id)->emoji, two);
+}
+
 TEST_F(IconChooserTest, EmptyingTheFieldKeepsTheLogoAndTypingDropsIt)
 {
     const QUuid id = addProjects({QStringLiteral("Studio")})[0];
@@ -221,6 +233,7 @@ TEST_F(IconChooserTest, TheRunnerIsStoredWholeAndMarksOnlyItsCell)
     EXPECT_EQ(marked()[0]->emoji(), runner);
     EXPECT_EQ(field()->text(), runner);
     EXPECT_EQ(QApplication::focusWidget(), nameField());
+    saveScreenshots(form, QStringLiteral("project-form"), QStringLiteral("life"));
     QTest::mouseClick(button(QStringLiteral("save")), Qt::LeftButton);
     ASSERT_EQ(store().committed().projects.size(), 1);
     EXPECT_EQ(store().committed().projects[0].emoji, runner);
