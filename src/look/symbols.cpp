@@ -409,6 +409,17 @@ const QHash<QString, Drawing> &drawings()
              d.p.drawRoundedRect(QRectF(3.5, 11.5, 5, 9), 1.2, 1.2);
              d.p.drawRoundedRect(QRectF(9.5, 6.5, 5, 14), 1.2, 1.2);
              d.p.drawRoundedRect(QRectF(15.5, 3, 5, 17.5), 1.2, 1.2);
+        // Project form: the chosen background swatch and the swatch of no background.
+        {QStringLiteral("checkmark"),
+         [](Pen &d) {
+             d.stroke(2.6);
+             d.polyline({{5.2, 12.6}, {10, 17.4}, {18.8, 6.8}});
+         }},
+        {QStringLiteral("nosign"),
+         [](Pen &d) {
+             d.stroke(2);
+             d.p.drawEllipse(QPointF(12, 12), 8.6, 8.6);
+             d.line(6, 18, 18, 6);
          }},
     };
     return table;
@@ -428,6 +439,7 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("arrow.right.doc.on.clipboard"), QStringLiteral("edit-paste")},
         {QStringLiteral("note.text"), QStringLiteral("text-x-generic")},
         {QStringLiteral("note.text.badge.plus"), QStringLiteral("document-new")},
+        {QStringLiteral("checkmark"), QStringLiteral("object-select")},
     };
     return table;
 }

@@ -1,6 +1,7 @@
 #include "workspace.h"
 
 #include "defaults.h"
+#include "project_form.h"
 #include "route.h"
 #include "store.h"
 
@@ -223,9 +224,19 @@ QString Workspace::suggestedEmoji(qsizetype count)
 
 void Workspace::edit(std::optional<QUuid> projectID)
 {
+    // One sheet at a time.
+    for (ProjectForm *open : findChildren<ProjectForm *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible())
+            return;
+    }
     m_renameID = projectID;
     m_editing = true;
-    Q_EMIT editRequested(projectID, suggestedEmoji(m_store->committed().projects.size()));
+    const QString suggested = suggestedEmoji(m_store->committed().projects.size());
+    Q_EMIT editRequested(projectID, suggested);
+    Route *route = m_route;
+    ProjectForm *form = ProjectForm::present(
+        m_store, projectID, suggested, [route](QUuid id) { route->select(id); }, this);
+    connect(form, &QDialog::finished, this, &Workspace::endEditing);
 }
 
 void Workspace::endEditing()

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The names the list editor, rows, header, ideas board, icons and logos show.
+// The names the list editor, rows, header, ideas board, icons, logos and project form show.
 const QStringList used = {
     "checklist", "ellipsis.circle", "plus", "pencil", "note.text", "calendar", "trash", "plus.circle.fill",
     "return", "xmark.circle.fill", "checkmark.circle.fill", "circle", "arrow.right.circle.fill", "ellipsis",
@@ -19,6 +19,7 @@ const QStringList used = {
     "timer", "plus.circle", "trash.fill", "archivebox", "archivebox.fill", "gearshape", "lightbulb.fill",
     "chevron.right", "chevron.left", "sidebar.left", "list.bullet.rectangle", "rectangle.split.3x1",
     "rectangle.center.inset.filled", "square.and.pencil", "chart.bar", "chart.bar.fill",
+    "checkmark", "nosign",
 };
 
 int opaquePixels(const QImage &image)
