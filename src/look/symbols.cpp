@@ -409,6 +409,7 @@ const QHash<QString, Drawing> &drawings()
              d.p.drawRoundedRect(QRectF(3.5, 11.5, 5, 9), 1.2, 1.2);
              d.p.drawRoundedRect(QRectF(9.5, 6.5, 5, 14), 1.2, 1.2);
              d.p.drawRoundedRect(QRectF(15.5, 3, 5, 17.5), 1.2, 1.2);
+         }},
         // Project form: the chosen background swatch and the swatch of no background.
         {QStringLiteral("checkmark"),
          [](Pen &d) {
