@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr double farAway = 1e12;
 
 int offsetAt(const QTimeZone &zone, qint64 unixSeconds)
 {
-    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(unixSeconds, QTimeZone::utc()));
+    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::UTC));
 }
 
 std::optional<QDate> localDay(Instant at, const QTimeZone &zone)
@@ -48,7 +49,11 @@ std::optional<Instant> DeadlineReminder::wallTime(const QDate &day, qint64 hour,
         return std::nullopt;
     // The wall-clock reading as if it were UTC; each offset in force near it gives one candidate.
     const qint64 local = days * dayLength + hour * 3600 + minute * 60;
-    const int probes[] = {offsetAt(zone, local - dayLength), offsetAt(zone, local), offsetAt(zone, local + dayLength)};
+    const int before = offsetAt(zone, local - dayLength);
+    const int after = offsetAt(zone, local + dayLength);
+    if (before == after && offsetAt(zone, local - before) == before)
+        return Instant(local - before) - unixEpochOffset; // no clock change near this day
+    const int probes[] = {before, offsetAt(zone, local), after};
 
     std::optional<qint64> first;
     for (int offset : probes) {
@@ -60,12 +65,12 @@ std::optional<Instant> DeadlineReminder::wallTime(const QDate &day, qint64 hour,
         // Skipped by a clock change: the transition itself is the first time after the gap.
         qint64 lo = local - *std::max_element(std::begin(probes), std::end(probes));
         qint64 hi = local - *std::min_element(std::begin(probes), std::end(probes));
-        const int before = offsetAt(zone, lo);
-        if (before == offsetAt(zone, hi))
+        const int early = offsetAt(zone, lo);
+        if (early == offsetAt(zone, hi))
             return std::nullopt;
         while (hi - lo > 1) {
             const qint64 mid = lo + (hi - lo) / 2;
-            (offsetAt(zone, mid) == before ? lo : hi) = mid;
+            (offsetAt(zone, mid) == early ? lo : hi) = mid;
         }
         if (QDateTime::fromSecsSinceEpoch(hi, zone).date() != day)
             return std::nullopt;
@@ -77,13 +82,21 @@ std::optional<Instant> DeadlineReminder::wallTime(const QDate &day, qint64 hour,
 QList<DeadlineReminder> DeadlineReminder::plan(const QList<Project> &projects, Instant now, qint64 minuteOfDay,
                                                bool dayBefore, const QTimeZone &zone)
 {
-    QList<DeadlineReminder> result;
     const qint64 hour = minuteOfDay / 60;
     const qint64 minute = minuteOfDay % 60;
     if (hour < 0 || hour > 23 || minute < 0)
-        return result;
+        return {};
     const int offsets = dayBefore ? 2 : 1;
 
+    // Dates first; texts only for the reminders that are kept.
+    struct Candidate {
+        Instant date;
+        const Project *project;
+        const TodoList *list;
+        int offset;
+        int open;
+    };
+    std::vector<Candidate> candidates;
     for (const Project &project : projects) {
         if (project.isCompleted)
             continue;
@@ -97,25 +110,28 @@ QList<DeadlineReminder> DeadlineReminder::plan(const QList<Project> &projects, I
             if (!deadlineDay)
                 continue;
             for (int offset = 0; offset < offsets; ++offset) {
-                const QDate day = deadlineDay->addDays(-offset);
-                const std::optional<Instant> date = wallTime(day, hour, minute, zone);
-                if (!date || !(*date > now))
-                    continue;
-                DeadlineReminder reminder;
-                reminder.id = QStringLiteral("deadline-") + uuid::text(list.id) + QLatin1Char('-')
-                    + QString::number(offset);
-                reminder.listID = list.id;
-                reminder.title = list.title.isEmpty() ? QStringLiteral("Untitled List") : list.title;
-                reminder.body = QStringLiteral("Due ") + (offset == 0 ? QStringLiteral("today") : QStringLiteral("tomorrow"))
-                    + QStringLiteral(" in ") + project.name + QStringLiteral(". ") + countText(open) + QLatin1Char('.');
-                reminder.date = *date;
-                result.append(std::move(reminder));
+                const std::optional<Instant> date = wallTime(deadlineDay->addDays(-offset), hour, minute, zone);
+                if (date && *date > now)
+                    candidates.push_back({*date, &project, &list, offset, open});
             }
         }
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const DeadlineReminder &a, const DeadlineReminder &b) { return a.date < b.date; });
-    if (result.size() > maxReminders)
-        result.resize(maxReminders);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.date < b.date; });
+    if (candidates.size() > size_t(maxReminders))
+        candidates.resize(maxReminders);
+
+    QList<DeadlineReminder> result;
+    result.reserve(qsizetype(candidates.size()));
+    for (const Candidate &c : candidates) {
+        DeadlineReminder reminder;
+        reminder.id = QStringLiteral("deadline-") + uuid::text(c.list->id) + QLatin1Char('-') + QString::number(c.offset);
+        reminder.listID = c.list->id;
+        reminder.title = c.list->title.isEmpty() ? QStringLiteral("Untitled List") : c.list->title;
+        reminder.body = QStringLiteral("Due ") + (c.offset == 0 ? QStringLiteral("today") : QStringLiteral("tomorrow"))
+            + QStringLiteral(" in ") + c.project->name + QStringLiteral(". ") + countText(c.open) + QLatin1Char('.');
+        reminder.date = c.date;
+        result.append(std::move(reminder));
+    }
     return result;
 }
