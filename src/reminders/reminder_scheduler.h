@@ -27,6 +27,8 @@ public:
     static constexpr int debounce = 1000; // ms
     static constexpr const char *prefix = "deadline-";
 
+    // Plans at once. store, defaults, centre and probe outlive the scheduler; open runs
+    // on the main thread with the id of a clicked notification's list.
     ReminderScheduler(Store *store, Defaults *defaults, NotificationCentre *centre, NotificationProbe *probe,
                       Open open, QObject *parent = nullptr);
 
