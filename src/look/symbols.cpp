@@ -422,6 +422,26 @@ const QHash<QString, Drawing> &drawings()
              d.p.drawEllipse(QPointF(12, 12), 8.6, 8.6);
              d.line(6, 18, 18, 6);
          }},
+        // Away detection
+        {QStringLiteral("cup.and.saucer.fill"),
+         [](Pen &d) {
+             QPainterPath cup;
+             cup.moveTo(4.2, 7.6);
+             cup.lineTo(16.6, 7.6);
+             cup.lineTo(16.6, 12.4);
+             cup.cubicTo(16.6, 15.9, 13.9, 18.2, 10.4, 18.2);
+             cup.cubicTo(6.9, 18.2, 4.2, 15.9, 4.2, 12.4);
+             cup.closeSubpath();
+             d.fill();
+             d.p.drawPath(cup);
+             d.stroke(1.8);
+             QPainterPath handle;
+             handle.moveTo(16.4, 9.3);
+             handle.cubicTo(21.0, 8.9, 21.2, 14.6, 16.0, 14.6);
+             d.p.drawPath(handle);
+             d.fill();
+             d.p.drawRoundedRect(QRectF(2.4, 19.4, 17.2, 2.3), 1.15, 1.15);
+         }},
     };
     return table;
 }

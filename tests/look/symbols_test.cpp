@@ -10,7 +10,7 @@
 
 namespace {
 
-// The names the list editor, rows, header, ideas board, icons, logos and project form show.
+// The names the list editor, rows, header, ideas board, icons, logos, project form and away card show.
 const QStringList used = {
     "checklist", "ellipsis.circle", "plus", "pencil", "note.text", "calendar", "trash", "plus.circle.fill",
     "return", "xmark.circle.fill", "checkmark.circle.fill", "circle", "arrow.right.circle.fill", "ellipsis",
@@ -20,6 +20,8 @@ const QStringList used = {
     "chevron.right", "chevron.left", "sidebar.left", "list.bullet.rectangle", "rectangle.split.3x1",
     "rectangle.center.inset.filled", "square.and.pencil", "chart.bar", "chart.bar.fill",
     "checkmark", "nosign",
+    // away card
+    "cup.and.saucer.fill",
 };
 
 int opaquePixels(const QImage &image)
