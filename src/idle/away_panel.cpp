@@ -42,6 +42,11 @@ public:
 
     AwayCard *card() const { return m_card; }
 
+    // The window to hand the focus back to should a platform activate this one anyway
+    // (the offscreen platform activates every window it shows; some window managers
+    // ignore the no-input hint).
+    void setReturnFocusTo(QWidget *window) { m_returnFocusTo = window; }
+
     void fit()
     {
         const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(AwayPanel::width)
@@ -52,6 +57,13 @@ public:
     }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && m_returnFocusTo && m_returnFocusTo->isVisible())
+            m_returnFocusTo->activateWindow();
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -96,6 +108,7 @@ private:
     bool m_translucent;
     AwayCard *m_card;
     std::optional<QPoint> m_dragFrom;
+    QPointer<QWidget> m_returnFocusTo;
 };
 
 std::optional<QRect> areaOf(const QScreen *screen)
@@ -153,7 +166,8 @@ void AwayPanel::update()
 void AwayPanel::create()
 {
     auto *window = new AwayWindow(m_store, X11Window::compositing());
-    const QWidget *active = QApplication::activeWindow();
+    QWidget *active = QApplication::activeWindow();
+    window->setReturnFocusTo(active);
     const QPoint at = origin(active ? areaOf(active->screen()) : std::nullopt,
                              areaOf(QGuiApplication::screenAt(QCursor::pos())),
                              areaOf(QGuiApplication::primaryScreen()), window->width());

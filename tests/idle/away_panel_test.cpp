@@ -1,0 +1,122 @@
+#include "away_panel.h"
+
+#include "away_card.h"
+#include "away_fixture.h"
+#include "screenshots.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+class AwayPanelTest : public AwayTest {};
+
+TEST_F(AwayPanelTest, AppearsAfterTheReturnAndGoesWhenSettledElsewhere)
+{
+    AwayPanel panel(&store());
+    EXPECT_EQ(panel.panel(), nullptr);
+    now = at(9, 10, 1);
+    store().markAway(at(9, 10));
+    EXPECT_EQ(panel.panel(), nullptr); // away, not back yet
+    now = at(9, 40);
+    store().returnFromAway();
+    QPointer<QWidget> first = panel.panel();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    const Qt::WindowFlags flags = first->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    for (const Qt::WindowType flag : {Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus})
+        EXPECT_TRUE(flags.testFlag(flag)) << flag;
+    EXPECT_TRUE(first->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(first->width(), AwayPanel::width);
+    EXPECT_EQ(panel.card()->findChild<QLabel *>(QStringLiteral("awayHeadline"))->text(),
+              QStringLiteral("You were away for 30 min"));
+
+    // A later store change while the absence waits keeps the same window.
+    store().addProject(QStringLiteral("Kitchen"));
+    EXPECT_EQ(panel.panel(), first.data());
+
+    // The menu panel's card settles it.
+    AwayCard other(&store());
+    QTest::mouseClick(other.findChild<QPushButton *>(QStringLiteral("countIt")), Qt::LeftButton);
+    EXPECT_EQ(panel.panel(), nullptr);
+    EXPECT_FALSE(first->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    // The next absence gets a window of its own.
+    absence(at(10, 0), at(10, 20));
+    ASSERT_TRUE(panel.panel());
+    EXPECT_TRUE(panel.panel()->isVisible());
+}
+
+TEST_F(AwayPanelTest, ShownAtConstructionForAPendingAbsence)
+{
+    absence(at(9, 10), at(9, 40));
+    AwayPanel panel(&store());
+    ASSERT_TRUE(panel.panel());
+    EXPECT_TRUE(panel.panel()->isVisible());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(panel.panel()->pos(), AwayPanel::origin(std::nullopt, area, area, AwayPanel::width));
+    EXPECT_EQ(panel.panel()->pos(), QPoint(area.right() + 1 - 330 - 16, area.top() + 12));
+    saveScreenshots(panel.panel(), QStringLiteral("away-panel"), QStringLiteral("single"));
+    saveScreenshots(panel.panel(), QStringLiteral("away-panel"), QStringLiteral("single"), 2);
+    absence(at(10, 0), at(10, 30));
+    saveScreenshots(panel.panel(), QStringLiteral("away-panel"), QStringLiteral("several"));
+}
+
+TEST_F(AwayPanelTest, ItsOwnButtonSettlesAndRemovesIt)
+{
+    AwayPanel panel(&store());
+    absence(at(9, 10), at(9, 40));
+    QPointer<QWidget> window = panel.panel();
+    ASSERT_TRUE(window);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("leaveOut")), Qt::LeftButton);
+    EXPECT_FALSE(store().awayPeriod());
+    EXPECT_EQ(panel.panel(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(AwayPanelTest, LeavesTheActiveWindowActive)
+{
+    QWidget main;
+    main.resize(400, 300);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    AwayPanel panel(&store());
+    absence(at(9, 10), at(9, 40));
+    ASSERT_TRUE(panel.panel());
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+    EXPECT_FALSE(panel.panel()->isActiveWindow());
+}
+
+TEST_F(AwayPanelTest, OriginOnTheFirstScreenKnown)
+{
+    const QRect left(0, 25, 1280, 775);
+    const QRect right(1280, 0, 1920, 1080);
+    const QRect primary(0, 0, 1024, 768);
+    struct Case {
+        std::optional<QRect> active;
+        std::optional<QRect> cursor;
+        std::optional<QRect> primary;
+        QPoint origin;
+    };
+    const Case cases[] = {
+        {right, left, primary, {1280 + 1920 - 330 - 16, 12}},
+        {std::nullopt, left, primary, {1280 - 330 - 16, 25 + 12}},
+        {std::nullopt, std::nullopt, primary, {1024 - 330 - 16, 12}},
+        {std::nullopt, std::nullopt, std::nullopt, {0, 0}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AwayPanel::origin(c.active, c.cursor, c.primary, 330), c.origin);
+}
+
+} // namespace
