@@ -78,6 +78,7 @@ void IdleMonitor::tick()
     }
 
     m_lastInput = std::min(now, std::max(inputAt, m_lastInput));
-    if (m_store->activeProjectID())
+    // Unchanged while the user is away: no write then.
+    if (m_store->activeProjectID() && m_defaults->date(lastInputKey) != m_lastInput)
         m_defaults->set(lastInputKey, m_lastInput);
 }

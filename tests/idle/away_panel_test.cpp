@@ -36,9 +36,11 @@ TEST_F(AwayPanelTest, AppearsAfterTheReturnAndGoesWhenSettledElsewhere)
     EXPECT_EQ(panel.card()->findChild<QLabel *>(QStringLiteral("awayHeadline"))->text(),
               QStringLiteral("You were away for 30 min"));
 
-    // A later store change while the absence waits keeps the same window.
+    // A later store change while the absence waits keeps the same window where it was.
+    const QPoint placed = first->pos();
     store().addProject(QStringLiteral("Kitchen"));
     EXPECT_EQ(panel.panel(), first.data());
+    EXPECT_EQ(first->pos(), placed);
 
     // The menu panel's card settles it.
     AwayCard other(&store());
@@ -80,6 +82,21 @@ TEST_F(AwayPanelTest, ItsOwnButtonSettlesAndRemovesIt)
     EXPECT_EQ(panel.panel(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(AwayPanelTest, DraggedByItsBackground)
+{
+    AwayPanel panel(&store());
+    absence(at(9, 10), at(9, 40));
+    QWidget *window = panel.panel();
+    ASSERT_TRUE(window);
+    const QPoint before = window->pos();
+    // The padding is background; offscreen has no window manager to move it, so the panel follows the pointer.
+    const QPoint grip(4, 4);
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(window, grip + QPoint(-40, 30));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, grip + QPoint(-40, 30));
+    EXPECT_EQ(window->pos(), before + QPoint(-40, 30));
 }
 
 TEST_F(AwayPanelTest, LeavesTheActiveWindowActive)

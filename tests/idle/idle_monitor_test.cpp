@@ -38,11 +38,16 @@ protected:
         return *monitor;
     }
 
-    // Polls every 5 seconds up to and including until.
-    void pollUntil(Instant until)
+    // Polls every step seconds (5 as the timer does; at most 30, which still trusts the
+    // idle source) up to and including until.
+    void pollUntil(Instant until, Seconds step = 5)
     {
-        while (now + 5 <= until) {
-            now += 5;
+        while (now + step <= until) {
+            now += step;
+            monitor->tick();
+        }
+        if (now < until) {
+            now = until;
             monitor->tick();
         }
     }
@@ -74,6 +79,7 @@ TEST_F(IdleMonitorTest, WorkedExampleAbsenceCountedOrLeftOut)
         store().startTimer(project);
         makeMonitor().start();
         input = at(9, 10);
+        pollUntil(at(9, 10), 30); // typing: every poll stores the last input
         pollUntil(at(9, 14, 55));
         EXPECT_FALSE(store().isAway()); // 295 s idle
         pollUntil(at(9, 15));
@@ -139,11 +145,12 @@ TEST_F(IdleMonitorTest, ThresholdFromPreference)
 
 TEST_F(IdleMonitorTest, SleepGapMarksAndReturnsAtOnce)
 {
-    now = at(17, 0);
+    now = at(17, 55);
     input = now;
     store().startTimer(project);
     makeMonitor().start();
     input = at(18, 0);
+    pollUntil(at(18, 0), 30);
     pollUntil(at(18, 2));
     EXPECT_FALSE(store().isAway());
     // Asleep until 07:00 the next morning; a key press wakes the machine.
@@ -154,7 +161,7 @@ TEST_F(IdleMonitorTest, SleepGapMarksAndReturnsAtOnce)
     ASSERT_TRUE(store().awayPeriod());
     EXPECT_EQ(store().awayPeriod()->first, at(18, 0));
     EXPECT_EQ(store().awayPeriod()->second, at(31, 0));
-    EXPECT_DOUBLE_EQ(store().sessionElapsed(now), 3600);
+    EXPECT_DOUBLE_EQ(store().sessionElapsed(now), 300); // 17:55 to 18:00
 }
 
 TEST_F(IdleMonitorTest, GapOver30SecondsUsesTheLastInputKnown)
