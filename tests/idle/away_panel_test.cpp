@@ -3,8 +3,10 @@
 #include "away_card.h"
 #include "away_fixture.h"
 #include "screenshots.h"
+#include "x11_window.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -69,6 +71,37 @@ TEST_F(AwayPanelTest, ShownAtConstructionForAPendingAbsence)
     saveScreenshots(panel.panel(), QStringLiteral("away-panel"), QStringLiteral("single"), 2);
     absence(at(10, 0), at(10, 30));
     saveScreenshots(panel.panel(), QStringLiteral("away-panel"), QStringLiteral("several"));
+}
+
+TEST_F(AwayPanelTest, RoundedNearOpaqueSheet)
+{
+    AwayPanel panel(&store());
+    absence(at(9, 10), at(9, 40));
+    QWidget *window = panel.panel();
+    ASSERT_TRUE(window);
+    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    window->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    const QPoint corner(1, 1);
+    const QPoint farCorner(image.width() - 2, image.height() - 2);
+    const QPoint inside(8, image.height() / 2);
+    const int middle = qAlpha(image.pixel(inside));
+    if (X11Window::compositing()) {
+        // Translucent corners (offscreen counts as composited) and a near-opaque sheet.
+        EXPECT_TRUE(window->testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_TRUE(window->mask().isEmpty());
+        EXPECT_EQ(qAlpha(image.pixel(corner)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(farCorner)), 0);
+        EXPECT_GE(middle, 240);
+        EXPECT_LT(middle, 255);
+    } else {
+        // No compositor: translucent pixels would turn black, so an opaque sheet masked to its shape.
+        EXPECT_FALSE(window->testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_FALSE(window->mask().contains(corner));
+        EXPECT_FALSE(window->mask().contains(farCorner));
+        EXPECT_TRUE(window->mask().contains(inside));
+        EXPECT_EQ(middle, 255);
+    }
 }
 
 TEST_F(AwayPanelTest, ItsOwnButtonSettlesAndRemovesIt)
