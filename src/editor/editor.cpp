@@ -1,0 +1,629 @@
+#include "editor.h"
+
+#include "click_tracker.h"
+#include "completion_sound.h"
+#include "defaults.h"
+#include "finished_last.h"
+#include "look.h"
+#include "reduced_motion.h"
+#include "slim_scroller.h"
+#include "store.h"
+#include "symbols.h"
+#include "task_appearance.h"
+#include "task_field.h"
+#include "task_row.h"
+#include "undo_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace {
+
+// Rows reach this far beyond the text column on either side, for their tint.
+constexpr int rowOverhang = 6;
+
+QString menuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QAction *addSymbolAction(QMenu *menu, const QString &text, const QString &symbol)
+{
+    QAction *action = menu->addAction(Symbols::icon(symbol), text);
+    Symbols::mark(action, symbol);
+    return action;
+}
+
+} // namespace
+
+Editor::Editor(Store &store, QUuid listID, Follow follow, bool isPopup, QWidget *parent)
+    : Editor(store, listID, std::move(follow), isPopup, Environment{}, parent)
+{
+}
+
+Editor::Editor(Store &store, QUuid listID, Follow follow, bool isPopup, const Environment &environment,
+               QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_listID(listID)
+    , m_follow(std::move(follow))
+    , m_isPopup(isPopup)
+    , m_defaults(environment.defaults ? environment.defaults : &Defaults::shared())
+    , m_sound(environment.sound ? environment.sound : &CompletionSound::shared())
+    , m_motion(environment.motion ? environment.motion : &ReducedMotion::shared())
+    , m_appearance(new TaskAppearance(*m_defaults, this))
+{
+    setObjectName(QStringLiteral("editor"));
+    m_pages = new QStackedLayout(this);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("editorScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setFocusPolicy(isPopup ? Qt::StrongFocus : Qt::NoFocus);
+    m_scroll->viewport()->setAutoFillBackground(false);
+
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("editorContent"));
+    m_content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setSpacing(0);
+    m_column->setContentsMargins(22 - rowOverhang, 18, 22 - rowOverhang, 18);
+
+    m_headerSlot = new QWidget(m_content);
+    m_headerSlot->setObjectName(QStringLiteral("headerSlot"));
+    auto *slotColumn = new QVBoxLayout(m_headerSlot);
+    slotColumn->setContentsMargins(rowOverhang, 0, rowOverhang, 0);
+    slotColumn->setSpacing(0);
+
+    // The composer: add button, field, and the return button while there is a draft.
+    m_composerRow = new QWidget(m_content);
+    m_composerRow->setObjectName(QStringLiteral("composer"));
+    auto *line = new QHBoxLayout(m_composerRow);
+    line->setContentsMargins(rowOverhang, 9, rowOverhang, 9);
+    line->setSpacing(8);
+    m_addButton = new SymbolButton(QStringLiteral("plus"), 18, 24, m_composerRow);
+    m_addButton->setObjectName(QStringLiteral("addButton"));
+    m_addButton->setColor(Color::kelvorBlue());
+    m_addButton->setToolTip(QStringLiteral("Add task"));
+    m_addButton->setAccessibleName(QStringLiteral("Add task"));
+    m_composer = new QLineEdit(m_composerRow);
+    m_composer->setObjectName(QStringLiteral("composerField"));
+    m_composer->setPlaceholderText(QStringLiteral("Add a task"));
+    m_composer->setFrame(false);
+    m_composer->setAttribute(Qt::WA_MacShowFocusRect, false);
+    {
+        QPalette p = m_composer->palette();
+        p.setColor(QPalette::Base, Qt::transparent);
+        m_composer->setPalette(p);
+    }
+    m_returnButton = new SymbolButton(QStringLiteral("return"), 14, 24, m_composerRow);
+    m_returnButton->setObjectName(QStringLiteral("returnButton"));
+    m_returnButton->setColor(Color::system(SystemColor::secondaryLabel));
+    m_returnButton->setToolTip(QStringLiteral("Add task"));
+    m_returnButton->setAccessibleName(QStringLiteral("Add task"));
+    line->addWidget(m_addButton);
+    line->addWidget(m_composer, 1);
+    line->addWidget(m_returnButton);
+    connect(m_addButton, &QAbstractButton::clicked, this, &Editor::add);
+    connect(m_returnButton, &QAbstractButton::clicked, this, &Editor::add);
+    connect(m_composer, &QLineEdit::returnPressed, this, &Editor::add);
+    connect(m_composer, &QLineEdit::textChanged, this, [this] { updateComposer(); });
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::ControlModifier | key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &Editor::add);
+    }
+
+    m_column->addWidget(m_headerSlot);
+    m_column->addWidget(m_composerRow);
+    m_column->addStretch(1);
+    m_scroll->setWidget(m_content);
+    slimScroller(m_content);
+
+    // Shown when the list is not in the library.
+    m_unavailable = new QWidget;
+    m_unavailable->setObjectName(QStringLiteral("listUnavailable"));
+    auto *blank = new QVBoxLayout(m_unavailable);
+    blank->addStretch(1);
+    auto *symbol = new SymbolView(QStringLiteral("checklist"), 36, m_unavailable);
+    symbol->setColor(Color::system(SystemColor::secondaryLabel));
+    auto *title = new QLabel(QStringLiteral("List unavailable"), m_unavailable);
+    title->setObjectName(QStringLiteral("unavailableTitle"));
+    title->setFont(Look::font(17, QFont::Bold));
+    title->setTextFormat(Qt::PlainText);
+    blank->addWidget(symbol, 0, Qt::AlignHCenter);
+    blank->addSpacing(10);
+    blank->addWidget(title, 0, Qt::AlignHCenter);
+    blank->addStretch(1);
+
+    m_pages->addWidget(m_scroll);
+    m_pages->addWidget(m_unavailable);
+
+    if (m_isPopup) {
+        m_moreMenu = new QMenu(this);
+        m_moreMenu->setObjectName(QStringLiteral("moreMenu"));
+        m_moreAction = new QAction(Symbols::icon(QStringLiteral("ellipsis.circle")), QStringLiteral("More"), this);
+        m_moreAction->setObjectName(QStringLiteral("moreAction"));
+        Symbols::mark(m_moreAction, QStringLiteral("ellipsis.circle"));
+        m_moreAction->setToolTip(QStringLiteral("More list actions"));
+        m_moreAction->setMenu(m_moreMenu);
+        connect(addSymbolAction(m_moreMenu, QStringLiteral("Add Task"), QStringLiteral("plus")), &QAction::triggered,
+                this, [this] { setFocus(Field::newItem()); });
+        connect(addSymbolAction(m_moreMenu, QStringLiteral("Rename List"), QStringLiteral("pencil")),
+                &QAction::triggered, this, [this] { setRenaming(true); });
+        m_moreDivider = m_moreMenu->addSeparator();
+        QAction *remove = addSymbolAction(m_moreMenu, QStringLiteral("Delete List"), QStringLiteral("trash"));
+        remove->setProperty("destructive", true);
+        connect(remove, &QAction::triggered, this, [this] { m_store.deleteList(m_listID); });
+    }
+
+    connect(&m_store, &Store::committedChanged, this, &Editor::render);
+    connect(m_appearance, &TaskAppearance::changed, this, [this] {
+        for (TaskRow *row : std::as_const(m_rows))
+            row->restyle();
+        updateComposer();
+        render();
+    });
+    connect(m_motion, &ReducedMotion::reducedChanged, this, [this](bool reduced) {
+        if (!reduced)
+            return;
+        for (const QPointer<QObject> &animation : std::as_const(m_animations)) {
+            if (auto *a = qobject_cast<QVariantAnimation *>(animation.data()))
+                a->setCurrentTime(a->duration());
+        }
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        // Another window taking the keys leaves this window's place as it was.
+        if (now && now->window() == window())
+            syncFocus(now);
+    });
+    m_scroll->viewport()->installEventFilter(this);
+
+    updateComposer();
+    render();
+}
+
+Editor::~Editor() = default;
+
+void Editor::follow(QUuid listID) const
+{
+    if (m_follow)
+        m_follow(listID);
+}
+
+const TodoList *Editor::list() const
+{
+    for (const Project &project : m_store.committed().projects) {
+        if (const TodoList *list = findByID(project.lists, m_listID))
+            return list;
+    }
+    return nullptr;
+}
+
+const Project *Editor::project() const
+{
+    for (const Project &project : m_store.committed().projects) {
+        if (findByID(project.lists, m_listID))
+            return &project;
+    }
+    return nullptr;
+}
+
+bool Editor::isUnavailable() const
+{
+    return m_pages->currentWidget() == m_unavailable;
+}
+
+bool Editor::reduceMotion() const
+{
+    return m_motion->reduced();
+}
+
+bool Editor::animating() const
+{
+    for (const QPointer<QObject> &animation : m_animations) {
+        if (animation)
+            return true;
+    }
+    return false;
+}
+
+void Editor::setHeader(QWidget *header)
+{
+    if (m_header == header)
+        return;
+    delete m_header;
+    m_header = header;
+    if (header) {
+        m_headerSlot->layout()->addWidget(header);
+        if (m_headerSlot->isVisible())
+            header->show();
+    }
+}
+
+void Editor::setFieldWidget(Field::Kind kind, QWidget *widget)
+{
+    m_fieldWidgets.insert(int(kind), widget);
+    if (kind == Field::Kind::title && widget && m_pendingTitle) {
+        m_pendingTitle = false;
+        setFocus(Field::title());
+    }
+    syncFocus(window()->focusWidget());
+}
+
+void Editor::setRenaming(bool renaming)
+{
+    if (m_renaming == renaming)
+        return;
+    m_renaming = renaming;
+    Q_EMIT renamingChanged(renaming);
+}
+
+void Editor::addMoreActions(const QList<QAction *> &actions)
+{
+    if (m_moreMenu)
+        m_moreMenu->insertActions(m_moreDivider, actions);
+}
+
+QString Editor::draft() const
+{
+    return m_composer->text();
+}
+
+void Editor::setFocus(const std::optional<Field> &field)
+{
+    QWidget *target = nullptr;
+    if (field) {
+        switch (field->kind) {
+        case Field::Kind::item:
+            if (TaskRow *row = m_rows.value(field->id); row && row->field()) {
+                target = row->field();
+                m_scroll->ensureWidgetVisible(row, 0, 0);
+            }
+            break;
+        case Field::Kind::reading:
+            if (m_isPopup)
+                target = m_scroll;
+            break;
+        case Field::Kind::title:
+        case Field::Kind::note:
+            target = m_fieldWidgets.value(int(field->kind));
+            if (!target) {
+                if (field->kind == Field::Kind::title)
+                    m_pendingTitle = true;
+                Q_EMIT fieldRequested(*field);
+            }
+            break;
+        case Field::Kind::newItem:
+            target = m_composer;
+            break;
+        }
+    }
+    if (target) {
+        target->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget *focused = window()->focusWidget(); focused && isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
+    syncFocus(window()->focusWidget());
+}
+
+std::optional<Editor::Field> Editor::fieldOf(QWidget *widget) const
+{
+    if (!widget || !isAncestorOf(widget))
+        return std::nullopt;
+    for (auto it = m_fieldWidgets.begin(); it != m_fieldWidgets.end(); ++it) {
+        if (it.value() && (it.value() == widget || it.value()->isAncestorOf(widget)))
+            return Field{Field::Kind(it.key()), {}};
+    }
+    if (widget == m_composer)
+        return Field::newItem();
+    for (QWidget *w = widget; w && w != m_content; w = w->parentWidget()) {
+        if (auto *row = qobject_cast<TaskRow *>(w)) {
+            if (row->field() && (row->field() == widget || row->field()->isAncestorOf(widget)))
+                return Field::item(row->id());
+            return std::nullopt;
+        }
+    }
+    if (widget == m_scroll || widget == m_scroll->viewport() || widget == m_content)
+        return Field::reading();
+    return std::nullopt;
+}
+
+void Editor::syncFocus(QWidget *focused)
+{
+    const std::optional<Field> field = fieldOf(focused);
+    if (field == m_focus)
+        return;
+    const std::optional<Field> old = m_focus;
+    m_focus = field;
+    m_store.finishTextEdit();
+    if (!field || field->kind != Field::Kind::title)
+        setRenaming(false);
+    for (const std::optional<Field> &f : {old, field}) {
+        if (f && f->kind == Field::Kind::item) {
+            if (TaskRow *row = m_rows.value(f->id))
+                row->refreshStrike();
+        }
+    }
+    if (field == Field::newItem())
+        scrollComposerIntoView();
+    Q_EMIT focusChanged(field);
+}
+
+void Editor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    const TodoList *l = list();
+    if (m_isPopup)
+        setFocus(Field::reading());
+    else if (l && l->title.isEmpty() && l->items.isEmpty())
+        setFocus(Field::title());
+}
+
+bool Editor::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on the empty page in a list's own window enters reading mode.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::MouseButtonPress && m_isPopup)
+        setFocus(Field::reading());
+    return QWidget::eventFilter(watched, event);
+}
+
+void Editor::add()
+{
+    const QString text = m_composer->text().trimmed();
+    if (!text.isEmpty()) {
+        const QUuid id = m_store.addItem(m_listID, text);
+        // A refused save adds nothing: the draft and its typing stay.
+        const TodoList *l = list();
+        if (l && findByID(l->items, id)) {
+            m_composer->setText(QString());
+            UndoCommands::clearTyping();
+        }
+    }
+    setFocus(Field::newItem());
+}
+
+void Editor::updateComposer()
+{
+    const bool empty = m_composer->text().isEmpty();
+    m_addButton->setSymbol(empty ? QStringLiteral("plus") : QStringLiteral("plus.circle.fill"));
+    m_returnButton->setVisible(!empty);
+    const QFont font = Look::font(m_appearance->size());
+    if (m_composer->font() != font)
+        m_composer->setFont(font);
+}
+
+void Editor::render()
+{
+    const TodoList *l = list();
+    if (!l) {
+        m_pages->setCurrentWidget(m_unavailable);
+        if (m_moreAction)
+            m_moreAction->setVisible(false);
+        Q_EMIT rendered();
+        return;
+    }
+    if (m_moreAction)
+        m_moreAction->setVisible(true);
+    renderRows(*l);
+    if (m_pages->currentWidget() != m_scroll)
+        m_pages->setCurrentWidget(m_scroll);
+    Q_EMIT rendered();
+}
+
+void Editor::renderRows(const TodoList &list)
+{
+    const bool sink = m_appearance->sinkFinished();
+    const QList<TodoItem> ordered = sink ? finishedLast(list.items) : list.items;
+    qsizetype split = ordered.size();
+    if (sink) {
+        for (qsizetype i = 0; i < ordered.size(); ++i) {
+            if (!isOpen(ordered[i])) {
+                split = i;
+                break;
+            }
+        }
+    }
+
+    QList<QUuid> order;
+    order.reserve(ordered.size());
+    QSet<QUuid> present;
+    present.reserve(ordered.size());
+    for (const TodoItem &item : ordered) {
+        order.append(item.id);
+        present.insert(item.id);
+        if (TaskRow *row = m_rows.value(item.id)) {
+            row->update(item);
+        } else {
+            m_rows.insert(item.id, new TaskRow(*this, item, m_content));
+        }
+    }
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (present.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        TaskRow *row = it.value();
+        m_column->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+        it = m_rows.erase(it);
+    }
+
+    QList<bool> flags;
+    flags.reserve(list.items.size());
+    for (const TodoItem &item : list.items)
+        flags.append(isOpen(item));
+    const bool animate = !m_openFlags.isEmpty() && flags != m_openFlags && !reduceMotion() && isVisible();
+    QHash<QUuid, QPoint> before;
+    if (animate) {
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+            if (it.value()->isVisible())
+                before.insert(it.key(), it.value()->pos());
+        }
+    }
+    applyOrder(order, split);
+    if (animate)
+        animateMoves(before);
+    m_openFlags = flags;
+
+    const qsizetype count = list.items.size();
+    if (m_count >= 0 && count > m_count && m_focus == Field::newItem())
+        scrollComposerIntoView();
+    m_count = count;
+}
+
+void Editor::applyOrder(const QList<QUuid> &order, qsizetype split)
+{
+    const QList<QUuid> above = order.first(split);
+    const QList<QUuid> below = order.sliced(split);
+    const bool placed = above == m_above && below == m_below;
+    m_above = above;
+    m_below = below;
+    if (placed) {
+        // New rows always change the order; nothing to place.
+        return;
+    }
+    // Header slot stays first; the rest goes back in the new order.
+    while (m_column->count() > 1)
+        delete m_column->takeAt(1);
+    const bool visible = m_content->isVisible();
+    auto place = [&](const QUuid &id) {
+        TaskRow *row = m_rows.value(id);
+        m_column->addWidget(row);
+        if (visible && row->isHidden())
+            row->show();
+    };
+    for (const QUuid &id : above)
+        place(id);
+    m_column->addWidget(m_composerRow);
+    for (const QUuid &id : below)
+        place(id);
+    m_column->addStretch(1);
+}
+
+double Editor::springProgress(double t)
+{
+    // A damped spring's step response over moveMilliseconds, scaled to end at exactly 1.
+    const double omega = 2 * M_PI / springResponse;
+    const double zeta = springDamping;
+    const double damped = omega * std::sqrt(1 - zeta * zeta);
+    auto x = [&](double seconds) {
+        return 1 - std::exp(-zeta * omega * seconds)
+                       * (std::cos(damped * seconds) + zeta * omega / damped * std::sin(damped * seconds));
+    };
+    const double end = x(moveMilliseconds / 1000.0);
+    return x(std::clamp(t, 0.0, 1.0) * moveMilliseconds / 1000.0) / end;
+}
+
+void Editor::animateMoves(const QHash<QUuid, QPoint> &before)
+{
+    for (const QPointer<QObject> &animation : std::as_const(m_animations)) {
+        if (animation)
+            delete animation.data();
+    }
+    m_animations.clear();
+    m_column->activate();
+    QEasingCurve curve;
+    curve.setCustomType(&Editor::springProgress);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        TaskRow *row = m_rows.value(it.key());
+        if (!row || row->pos() == it.value())
+            continue;
+        const QPoint target = row->pos();
+        row->move(it.value());
+        auto *animation = new QVariantAnimation(row);
+        animation->setDuration(moveMilliseconds);
+        animation->setEasingCurve(curve);
+        animation->setStartValue(it.value());
+        animation->setEndValue(target);
+        connect(animation, &QVariantAnimation::valueChanged, row,
+                [row](const QVariant &value) { row->move(value.toPoint()); });
+        m_animations.append(animation);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+void Editor::scrollComposerIntoView()
+{
+    auto align = [this] {
+        if (!list())
+            return;
+        m_column->activate();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_scroll, &request);
+        m_column->activate();
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        const int bottom = m_composerRow->geometry().bottom() + 1;
+        bar->setValue(std::clamp(bottom - m_scroll->viewport()->height(), bar->minimum(), bar->maximum()));
+    };
+    align();
+    // Fields settle their heights once laid out; align again after them.
+    QTimer::singleShot(0, this, align);
+}
+
+void Editor::actions(QMenu *menu, const TodoItem &item)
+{
+    const QUuid id = item.id;
+    if (item.movedTo) {
+        const QUuid destination = *item.movedTo;
+        connect(menu->addAction(QStringLiteral("Open Destination List")), &QAction::triggered, this,
+                [this, destination] { follow(destination); });
+        QAction *remove = menu->addAction(QStringLiteral("Remove Link"));
+        remove->setProperty("destructive", true);
+        connect(remove, &QAction::triggered, this, [this, id] { m_store.deleteItem(id); });
+        return;
+    }
+    QMenu *move = menu->addMenu(QStringLiteral("Move to List"));
+    move->setObjectName(QStringLiteral("moveToList"));
+    if (const Project *p = project()) {
+        for (const TodoList &other : p->lists) {
+            if (other.id == m_listID)
+                continue;
+            const QUuid to = other.id;
+            const QString title = other.title.isEmpty() ? QStringLiteral("Untitled List") : menuText(other.title);
+            connect(move->addAction(title), &QAction::triggered, this, [this, id, to] { m_store.move(id, to); });
+        }
+    }
+    move->menuAction()->setEnabled(!move->isEmpty());
+    connect(menu->addAction(QStringLiteral("Move to Ideas")), &QAction::triggered, this,
+            [this, id] { m_store.moveToIdeas(id); });
+    connect(menu->addAction(item.isRejected ? QStringLiteral("Restore Task") : QStringLiteral("Reject Task")),
+            &QAction::triggered, this, [this, id] { m_store.toggleRejected(id); });
+    menu->addSeparator();
+    QAction *remove = menu->addAction(QStringLiteral("Delete Task"));
+    remove->setProperty("destructive", true);
+    connect(remove, &QAction::triggered, this, [this, id] { m_store.deleteItem(id); });
+}
+
+void Editor::checkboxClicked(TodoItem shown)
+{
+    if (!m_checkbox.accepts(shown.id, ClickTracker::currentEvent(), m_appearance->sinkFinished()))
+        return;
+    if (shown.isRejected) {
+        m_store.toggleRejected(shown.id);
+        return;
+    }
+    m_store.toggleItem(shown.id);
+    if (m_defaults->boolean(QStringLiteral("completionSound")) && !shown.isDone)
+        m_sound->play();
+}
