@@ -173,7 +173,6 @@ void TaskRow::build()
         m_field = new TaskField(this);
         m_field->setObjectName(QStringLiteral("taskField"));
         m_field->setPrompt(QStringLiteral("Task"));
-        m_field->setContentsMargins(0, 3, 0, 3);
         connect(m_field, &TaskField::textEdited, this, [this](const QString &text) {
             Store &store = m_editor.store();
             store.updateItem(m_item.id, text);
@@ -185,7 +184,10 @@ void TaskRow::build()
         });
         connect(m_field, &TaskField::submitted, this, [this] { m_editor.setFocus(Editor::Field::newItem()); });
         line->addWidget(m_checkbox, 0, Qt::AlignTop);
-        line->addWidget(m_field, 1, Qt::AlignTop);
+        auto *padded = new QVBoxLayout;
+        padded->setContentsMargins(0, 3, 0, 3);
+        padded->addWidget(m_field);
+        line->addLayout(padded, 1);
     }
     m_menuButton = new QToolButton(this);
     m_menuButton->setObjectName(QStringLiteral("taskMenuButton"));

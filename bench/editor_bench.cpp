@@ -1,0 +1,146 @@
+// The list editor at 10,000 tasks in the library and 1,000 in the shown list: showing the list, and the
+// update after a keystroke in a task's field (the store's save, the editor's pass over its rows, layout
+// and the repaint of the window).
+#include "defaults.h"
+#include "editor.h"
+#include "fixture_library.h"
+#include "reduced_motion.h"
+#include "store.h"
+#include "store_fixture.h"
+#include "task_field.h"
+#include "task_row.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int listTasks = 1000;
+
+// A library of about 10,000 tasks whose first project gains a list of 1,000 (every fifth done,
+// every twentieth rejected).
+struct Bench {
+    QTemporaryDir dir;
+    Defaults defaults{dir.path() + QStringLiteral("/settings.ini")};
+    ReducedMotion motion{true};
+    Instant now = 700000000;
+    std::unique_ptr<Store> store;
+    QUuid list;
+    QList<QUuid> items;
+
+    Bench()
+    {
+        store = std::make_unique<Store>(dir.path() + QStringLiteral("/Kelvor/projects.json"), [this] { return now; },
+                                        &defaults);
+        Store::Library library = fixtureLibrary(10000 - listTasks);
+        TodoList big;
+        big.id = QUuid::createUuid();
+        big.title = QStringLiteral("Big list");
+        big.createdAt = now;
+        for (int i = 0; i < listTasks; ++i) {
+            TodoItem item;
+            item.id = QUuid::createUuid();
+            item.text = QStringLiteral("Task number %1 with a few words").arg(i);
+            if (i % 5 == 0) {
+                item.isDone = true;
+                item.completedAt = now - i;
+            } else if (i % 20 == 1) {
+                item.isRejected = true;
+                item.closedAt = now - i;
+            }
+            items.append(item.id);
+            big.items.append(item);
+        }
+        list = big.id;
+        library.projects[0].lists.append(big);
+        StoreTestAccess::commit(*store, library);
+    }
+
+    std::unique_ptr<QWidget> show()
+    {
+        auto window = std::make_unique<QWidget>();
+        auto *column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        Editor::Environment environment{&defaults, nullptr, &motion};
+        column->addWidget(new Editor(*store, list, {}, false, environment, window.get()));
+        window->resize(520, 720);
+        window->show();
+        QCoreApplication::processEvents();
+        window->repaint();
+        return window;
+    }
+};
+
+void BM_ShowList(benchmark::State &state)
+{
+    Bench bench;
+    for (auto _ : state) {
+        auto window = bench.show();
+        benchmark::DoNotOptimize(window.get());
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// One typed character in an open task's field, until the window is painted again.
+void BM_Keystroke(benchmark::State &state)
+{
+    Bench bench;
+    auto window = bench.show();
+    auto *editor = window->findChild<Editor *>();
+    TaskField *field = editor->row(bench.items[1])->field();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_End);
+    int n = 0;
+    for (auto _ : state) {
+        if (++n % 40 == 0) {
+            state.PauseTiming();
+            field->setText(QStringLiteral("Task"));
+            state.ResumeTiming();
+        }
+        QTest::keyClick(field, Qt::Key_A);
+        QCoreApplication::processEvents();
+        window->repaint();
+        bench.now += 0.2;
+    }
+    if (!bench.store->errorMessage().has_value())
+        return;
+    state.SkipWithError("save failed");
+}
+
+// The editor's own share of a keystroke: looking the list up, passing over its rows, layout and repaint.
+void BM_RenderAfterChange(benchmark::State &state)
+{
+    Bench bench;
+    auto window = bench.show();
+    for (auto _ : state) {
+        Q_EMIT bench.store->committedChanged();
+        QCoreApplication::processEvents();
+        window->repaint();
+    }
+}
+
+BENCHMARK(BM_ShowList)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderAfterChange)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
