@@ -474,12 +474,13 @@ void Editor::renderRows(const TodoList &list)
     for (const TodoItem &item : list.items)
         flags.append(isOpen(item));
     const bool animate = !m_openFlags.isEmpty() && flags != m_openFlags && !reduceMotion() && isVisible();
-    QHash<QUuid, QPoint> before;
+    QHash<QUuid, QPoint> before; // the composer under the null id
     if (animate) {
         for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
             if (it.value()->isVisible())
                 before.insert(it.key(), it.value()->pos());
         }
+        before.insert(QUuid(), m_composerRow->pos());
     }
     applyOrder(order, split);
     if (animate)
@@ -546,7 +547,7 @@ void Editor::animateMoves(const QHash<QUuid, QPoint> &before)
     QEasingCurve curve;
     curve.setCustomType(&Editor::springProgress);
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        TaskRow *row = m_rows.value(it.key());
+        QWidget *row = it.key().isNull() ? m_composerRow : static_cast<QWidget *>(m_rows.value(it.key()));
         if (!row || row->pos() == it.value())
             continue;
         const QPoint target = row->pos();

@@ -146,6 +146,7 @@ private:
     void render();
     void renderRows(const TodoList &list);
     void applyOrder(const QList<QUuid> &order, qsizetype split);
+    // Moves the rows (and the composer, under the null id) from their places before.
     void animateMoves(const QHash<QUuid, QPoint> &before);
     void syncFocus(QWidget *focused);
     std::optional<Field> fieldOf(QWidget *widget) const;

@@ -482,6 +482,10 @@ TEST_F(EditorScreenshotTest, EveryRowState)
     store().move(moved, listB);
     Editor &e = show(listA, false, {460, 520});
     saveScreenshots(&window(), QStringLiteral("editor"), QStringLiteral("default"));
+    // Editing a done task lifts its strike.
+    click(e.row(done)->field());
+    saveScreenshots(&window(), QStringLiteral("editor"), QStringLiteral("editing-done"));
+    e.composerField()->setFocus();
 
     e.appearance().setCompact(true);
     e.appearance().setDividers(true);
