@@ -45,6 +45,8 @@ PortalReducedMotion::PortalReducedMotion(const QDBusConnection &bus, QObject *pa
 {
     if (!m_bus.isConnected())
         return;
+    // The slot's argument type must be known before the signal can be matched to it.
+    qRegisterMetaType<QDBusVariant>();
     m_bus.connect(QString::fromLatin1(service), QString::fromLatin1(path), QString::fromLatin1(interface),
                   QStringLiteral("SettingChanged"), this, SLOT(settingChanged(QString, QString, QDBusVariant)));
     read(QString::fromLatin1(appearance), QStringLiteral("reduced-motion"), false);
