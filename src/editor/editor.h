@@ -18,7 +18,6 @@ class QLineEdit;
 class QMenu;
 class QScrollArea;
 class QStackedLayout;
-class QToolButton;
 class QVBoxLayout;
 class ReducedMotion;
 class Store;

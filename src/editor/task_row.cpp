@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -189,25 +188,14 @@ void TaskRow::build()
         padded->addWidget(m_field);
         line->addLayout(padded, 1);
     }
-    m_menuButton = new QToolButton(this);
+    m_menuButton = new SymbolButton(QStringLiteral("ellipsis"), 13, control, this);
     m_menuButton->setObjectName(QStringLiteral("taskMenuButton"));
-    m_menuButton->setIcon(Symbols::icon(QStringLiteral("ellipsis"), Color::system(SystemColor::secondaryLabel)));
-    Symbols::mark(m_menuButton, QStringLiteral("ellipsis"));
-    m_menuButton->setFixedSize(control, control);
-    m_menuButton->setIconSize(QSize(16, 16));
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    m_menuButton->setColor(Color::system(SystemColor::secondaryLabel));
     m_menuButton->setToolTip(QStringLiteral("Task actions"));
     m_menuButton->setAccessibleName(QStringLiteral("Task actions"));
-    m_menuButton->setFocusPolicy(Qt::TabFocus);
-    auto *menu = new QMenu(m_menuButton);
-    menu->setObjectName(QStringLiteral("taskMenu"));
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        menu->clear();
-        m_editor.actions(menu, m_item);
+    connect(m_menuButton, &QAbstractButton::clicked, this, [this] {
+        popupMenu(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())), QStringLiteral("taskMenu"));
     });
-    m_menuButton->setMenu(menu);
     line->addWidget(m_menuButton, 0, Qt::AlignTop);
 }
 
@@ -318,10 +306,16 @@ void TaskRow::paintEvent(QPaintEvent *)
 
 void TaskRow::contextMenuEvent(QContextMenuEvent *event)
 {
+    popupMenu(event->globalPos(), QStringLiteral("taskContextMenu"));
+    event->accept();
+}
+
+QMenu *TaskRow::popupMenu(const QPoint &at, const QString &name)
+{
     auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("taskContextMenu"));
+    menu->setObjectName(name);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     m_editor.actions(menu, m_item);
-    menu->popup(event->globalPos());
-    event->accept();
+    menu->popup(at);
+    return menu;
 }

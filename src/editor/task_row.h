@@ -9,7 +9,7 @@
 
 class Editor;
 class QLabel;
-class QToolButton;
+class QMenu;
 class TaskField;
 
 // A flat button showing one symbol centred in a square frame.
@@ -83,7 +83,7 @@ public:
     SymbolButton *checkbox() const { return m_checkbox; }
     TaskField *field() const { return m_field; }
     PlaceholderLink *link() const { return m_link; }
-    QToolButton *menuButton() const { return m_menuButton; }
+    SymbolButton *menuButton() const { return m_menuButton; }
     DynamicColor tint() const { return m_tint; }
     bool divider() const { return m_divider; }
 
@@ -100,6 +100,8 @@ protected:
 private:
     void build();
     void applyItem();
+    // The task menu, opened at a global position without waiting on it.
+    QMenu *popupMenu(const QPoint &at, const QString &name);
     int outerPadding() const;
 
     Editor &m_editor;
@@ -111,5 +113,5 @@ private:
     SymbolButton *m_checkbox = nullptr;
     TaskField *m_field = nullptr;
     PlaceholderLink *m_link = nullptr;
-    QToolButton *m_menuButton = nullptr;
+    SymbolButton *m_menuButton = nullptr;
 };

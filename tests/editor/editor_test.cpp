@@ -17,7 +17,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -374,20 +373,17 @@ TEST_F(EditorMenuTest, SingleListDisablesMoveAndTheMenuButtonOffersTheSameItems)
     processEvents();
     EXPECT_TRUE(findItem(list, task)->isRejected);
 
-    QToolButton *button = e.row(task)->menuButton();
+    SymbolButton *button = e.row(task)->menuButton();
+    EXPECT_EQ(button->property("symbol"), QStringLiteral("ellipsis"));
     EXPECT_EQ(button->toolTip(), QStringLiteral("Task actions"));
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Task actions"));
-    QStringList seen;
-    QTimer::singleShot(0, [&] {
-        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (popup) {
-            seen = menuTexts(popup);
-            findAction(popup, QStringLiteral("Delete Task"))->trigger();
-            popup->close();
-        }
-    });
-    click(button);
-    EXPECT_EQ(seen, QStringList({"Move to List", "Move to Ideas", "Restore Task", "-", "Delete Task"}));
+    click(button, {}, apart);
+    auto *popup = e.row(task)->findChild<QMenu *>(QStringLiteral("taskMenu"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(menuTexts(popup), QStringList({"Move to List", "Move to Ideas", "Restore Task", "-", "Delete Task"}));
+    findAction(popup, QStringLiteral("Delete Task"))->trigger();
+    popup->close();
+    processEvents();
     EXPECT_TRUE(findList(list)->items.isEmpty());
     EXPECT_EQ(store().notice()->text, QStringLiteral("Task deleted"));
 }
