@@ -172,6 +172,8 @@ void TaskRow::build()
         m_field = new TaskField(this);
         m_field->setObjectName(QStringLiteral("taskField"));
         m_field->setPrompt(QStringLiteral("Task"));
+        // A right click anywhere in the row, its text included, opens the task menu.
+        m_field->setContextMenuPolicy(Qt::NoContextMenu);
         connect(m_field, &TaskField::textEdited, this, [this](const QString &text) {
             Store &store = m_editor.store();
             store.updateItem(m_item.id, text);

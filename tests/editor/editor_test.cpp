@@ -27,7 +27,9 @@ QMenu *contextMenu(TaskRow *row)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
     QApplication::sendEvent(row, &event);
-    return row->findChild<QMenu *>(QStringLiteral("taskContextMenu"));
+    // The newest; closed ones wait for their deferred deletion.
+    const QList<QMenu *> menus = row->findChildren<QMenu *>(QStringLiteral("taskContextMenu"));
+    return menus.isEmpty() ? nullptr : menus.last();
 }
 
 class EditorLayoutTest : public EditorTest {};
@@ -320,6 +322,16 @@ TEST_F(EditorMenuTest, MoveToListOffersTheOtherListsOfTheProject)
     store().renameList(listC, QString());
     const QUuid task = store().addItem(listB, QStringLiteral("Task"));
     Editor &e = show(listB);
+    // A right click on the text opens the task menu too.
+    QWidget *text = e.row(task)->field()->viewport();
+    QContextMenuEvent onText(QContextMenuEvent::Mouse, text->rect().center(), text->mapToGlobal(text->rect().center()));
+    QApplication::sendEvent(text, &onText);
+    QMenu *fromText = e.row(task)->findChild<QMenu *>(QStringLiteral("taskContextMenu"));
+    ASSERT_NE(fromText, nullptr);
+    EXPECT_EQ(menuTexts(fromText).first(), QStringLiteral("Move to List"));
+    fromText->close();
+    processEvents();
+
     QMenu *menu = contextMenu(e.row(task));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menuTexts(menu), QStringList({"Move to List", "Move to Ideas", "Reject Task", "-", "Delete Task"}));
