@@ -4,6 +4,7 @@
 #include "task_appearance.h"
 #include "task_field.h"
 #include "task_row.h"
+#include "undo_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -456,11 +457,22 @@ TEST_F(EditorTypingTest, TypingKeepsTheRowFocusAndCaretWithOneUndoEntryPerField)
     EXPECT_EQ(findList(listA)->items.size(), 2);
     EXPECT_EQ(e.focus(), Field::newItem());
 
+    // Ctrl+Z in a field with typing undoes the typing and writes the text back.
+    UndoCommands commands(store());
+    click(fieldX);
+    QTest::keyClick(fieldX, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fieldX->toPlainText(), QStringLiteral("X"));
+    EXPECT_EQ(findItem(listA, x)->text, QStringLiteral("X"));
+    EXPECT_EQ(findItem(listA, y)->text, QStringLiteral("Yz"));
+
     // An undo from the store rewrites the field in place.
+    click(e.composerField());
     store().undo();
     processEvents();
-    EXPECT_EQ(fieldY->toPlainText(), QStringLiteral("Y"));
-    EXPECT_EQ(e.row(y)->field(), fieldY);
+    // (The newest entry is X's text written back by the field's undo.)
+    EXPECT_EQ(findItem(listA, x)->text, QStringLiteral("Xabc"));
+    EXPECT_EQ(fieldX->toPlainText(), QStringLiteral("Xabc"));
+    EXPECT_EQ(e.row(x)->field(), fieldX);
 }
 
 TEST_F(EditorTypingTest, RefusedEditShowsTheStoredTextAgain)
