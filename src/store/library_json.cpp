@@ -152,6 +152,51 @@ std::uint8_t keyOf(const Record &record, std::string_view key, std::uint8_t hint
     return unknownKey;
 }
 
+// As keyOf, for a key as it stands in the document, between its quotes. A name matches when the
+// key starts with it and its closing quote follows; no name holds a quote or a backslash, and the
+// parser has checked that every string is closed, inside the padded copy (16 bytes can be read).
+std::uint8_t rawKeyOf(const Record &record, const char *raw, std::uint8_t hint)
+{
+#if defined(__SSE2__)
+    const __m128i key = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw));
+    const unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(key, _mm_set1_epi8('"'))));
+    if (quotes == 0)
+        return unknownKey; // longer than any name
+    const unsigned size = static_cast<unsigned>(__builtin_ctz(quotes));
+    const unsigned mask = (1u << size) - 1;
+    const auto matches = [&](std::string_view name) {
+        if (name.size() != size)
+            return false;
+        char padded[16]{};
+        std::memcpy(padded, name.data(), name.size());
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(padded));
+        return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(key, b))) & mask) == mask;
+    };
+#else
+    const auto matches = [raw](std::string_view name) {
+        return std::memcmp(raw, name.data(), name.size()) == 0 && raw[name.size()] == '"';
+    };
+#endif
+    if (hint < record.count && matches(record.names[hint]))
+        return hint;
+    for (std::uint8_t i = 0; i < record.count; ++i) {
+        if (matches(record.names[i]))
+            return i;
+    }
+    return unknownKey;
+}
+
+// Whether the key between its quotes holds an escape.
+bool hasEscape(const char *raw)
+{
+    for (;; ++raw) {
+        if (*raw == '"')
+            return false;
+        if (*raw == '\\')
+            return true;
+    }
+}
+
 // The standard alphabet, length a multiple of four, at most two '=' and only at the end.
 bool isStrictBase64(std::string_view text)
 {
@@ -254,9 +299,138 @@ struct Keys {
     }
 };
 
-QString textOf(std::string_view text)
+// A string as it stands in the padded copy: its bytes up to the closing quote, and whether they
+// hold an escape or a byte beyond ASCII. The parser has checked that the string is closed and
+// valid UTF-8; reading whole 16-byte blocks stays inside the padding.
+struct RawString {
+    std::string_view bytes;
+    bool escaped = false;
+    bool ascii = true;
+};
+
+RawString rawString(const char *raw)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    size_t i = 0;
+    unsigned high = 0;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (;; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + i));
+        const unsigned stop = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash))));
+        const unsigned beyond = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (stop) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(stop));
+            high |= beyond & ((1u << at) - 1);
+            i += at;
+            break;
+        }
+        high |= beyond;
+    }
+#else
+    for (; raw[i] != '"' && raw[i] != '\\'; ++i)
+        high |= static_cast<unsigned char>(raw[i]) & 0x80;
+#endif
+    if (raw[i] == '"')
+        return RawString{std::string_view(raw, i), false, high == 0};
+    // With escapes: the end is the first quote not escaped.
+    for (; raw[i] != '"'; ++i) {
+        if (raw[i] == '\\')
+            ++i;
+    }
+    return RawString{std::string_view(raw, i), true, false};
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The four hexadecimal digits at text, or -1.
+int hex4(std::string_view text, size_t at)
+{
+    if (text.size() - at < 4)
+        return -1;
+    int value = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        const int d = hexDigit(text[at + k]);
+        if (d < 0)
+            return -1;
+        value = value << 4 | d;
+    }
+    return value;
+}
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | c >> 12);
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | c >> 18);
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+}
+
+// The string's escapes resolved, into out; a malformed escape or a lone surrogate is refused.
+void unescape(std::string_view raw, std::string &out)
+{
+    out.clear();
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            const size_t next = std::min(raw.find('\\', i), raw.size());
+            out.append(raw.data() + i, next - i);
+            i = next - 1;
+            continue;
+        }
+        if (++i == raw.size())
+            throw Malformed{simdjson::STRING_ERROR};
+        switch (raw[i]) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+            int unit = hex4(raw, i + 1);
+            if (unit < 0)
+                throw Malformed{simdjson::STRING_ERROR};
+            i += 4;
+            char32_t code = static_cast<char32_t>(unit);
+            if (unit >= 0xdc00 && unit <= 0xdfff)
+                throw Malformed{simdjson::STRING_ERROR};
+            if (unit >= 0xd800 && unit <= 0xdbff) {
+                const int low = raw.size() - i >= 7 && raw[i + 1] == '\\' && raw[i + 2] == 'u' ? hex4(raw, i + 3) : -1;
+                if (low < 0xdc00 || low > 0xdfff)
+                    throw Malformed{simdjson::STRING_ERROR};
+                i += 6;
+                code = 0x10000 + ((static_cast<char32_t>(unit) - 0xd800) << 10) + (static_cast<char32_t>(low) - 0xdc00);
+            }
+            appendUtf8(out, code);
+            break;
+        }
+        default: throw Malformed{simdjson::STRING_ERROR};
+        }
+    }
 }
 
 class Reader {
@@ -339,7 +513,10 @@ private:
     static std::optional<std::pair<std::uint8_t, od::value>> keyed(Keys &keys, Field &&result, int depth)
     {
         od::field field = take(std::forward<Field>(result));
-        const std::uint8_t key = keyOf(keys.record(), take(field.unescaped_key()), keys.hint);
+        const char *raw = field.key().raw();
+        std::uint8_t key = rawKeyOf(keys.record(), raw, keys.hint);
+        if (key == unknownKey && hasEscape(raw))
+            key = keyOf(keys.record(), take(field.unescaped_key()), keys.hint);
         if (key == unknownKey) {
             skip(field.value(), depth);
             return std::nullopt;
@@ -401,11 +578,33 @@ private:
             wrong(keys, key, value, "a bool", depth);
     }
 
+    // A string value as UTF-8: its bytes in the document when it holds no escape, else resolved
+    // into scratch.
+    static std::string_view utf8(od::value &value, bool *ascii = nullptr)
+    {
+        const RawString raw = rawString(take(value.get_raw_json_string()).raw());
+        if (ascii)
+            *ascii = raw.ascii;
+        if (!raw.escaped)
+            return raw.bytes;
+        thread_local std::string scratch;
+        unescape(raw.bytes, scratch);
+        return scratch;
+    }
+
+    static QString textOf(od::value &value)
+    {
+        bool ascii = false;
+        const std::string_view bytes = utf8(value, &ascii);
+        const auto size = static_cast<qsizetype>(bytes.size());
+        return ascii ? QString::fromLatin1(bytes.data(), size) : QString::fromUtf8(bytes.data(), size);
+    }
+
     static void text(Keys &keys, std::uint8_t key, od::value &value, QString &out, int depth)
     {
         const od::json_type type = typeOf(keys, key, value);
         if (type == od::json_type::string)
-            out = textOf(take(value.get_string()));
+            out = textOf(value);
         else if (type != od::json_type::null)
             wrong(keys, key, value, "a string", depth);
     }
@@ -414,7 +613,7 @@ private:
     {
         const od::json_type type = typeOf(keys, key, value);
         if (type == od::json_type::string)
-            out = textOf(take(value.get_string()));
+            out = textOf(value);
         else if (type == od::json_type::null)
             out.reset();
         else
@@ -425,7 +624,7 @@ private:
     {
         const od::json_type type = typeOf(keys, key, value);
         if (type == od::json_type::string) {
-            if (const auto parsed = uuid::parse(take(value.get_string())))
+            if (const auto parsed = uuid::parse(utf8(value)))
                 out = *parsed;
             else
                 keys.wrongType(key, "a valid UUID");
@@ -476,7 +675,7 @@ private:
         }
         if (type != od::json_type::string)
             return wrong(keys, key, value, "a Base64 string", depth);
-        const std::string_view text = take(value.get_string());
+        const std::string_view text = utf8(value);
         if (!isStrictBase64(text))
             return keys.wrongType(key, "valid Base64");
         auto decoded = QByteArray::fromBase64Encoding(
@@ -492,20 +691,11 @@ private:
     // element has at most one array open, so one buffer per type suffices.
 
     template<typename T>
-    std::vector<T> &buffer()
+    static std::vector<T> &buffer()
     {
-        if constexpr (std::is_same_v<T, Project>)
-            return m_projects;
-        else if constexpr (std::is_same_v<T, TodoList>)
-            return m_lists;
-        else if constexpr (std::is_same_v<T, TodoItem>)
-            return m_items;
-        else if constexpr (std::is_same_v<T, WorkSession>)
-            return m_workSessions;
-        else if constexpr (std::is_same_v<T, DeletedEntry>)
-            return m_entries;
-        else
-            return m_marks;
+        // Kept with the thread, so that their room outlasts one document.
+        thread_local std::vector<T> elements;
+        return elements;
     }
 
     // The first element found wrong decides; the rest is only checked as JSON.
@@ -800,12 +990,6 @@ private:
         return keys.check(bits(K::projectID, K::itemID, K::elapsed));
     }
 
-    std::vector<Project> m_projects;
-    std::vector<TodoList> m_lists;
-    std::vector<TodoItem> m_items;
-    std::vector<WorkSession> m_workSessions;
-    std::vector<DeletedEntry> m_entries;
-    std::vector<Store::Mark> m_marks;
     std::optional<QString> m_failure; // of the library
 };
 
