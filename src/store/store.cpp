@@ -1,5 +1,6 @@
 #include "store.h"
 
+#include "continuous_timer.h"
 #include "defaults.h"
 #include "durable_file.h"
 #include "library_json.h"
@@ -49,11 +50,11 @@ Store::Store(QString url, Clock now, Defaults *defaults, QObject *parent)
     , m_url(std::move(url))
     , m_now(std::move(now))
     , m_defaults(defaults ? defaults : &Defaults::shared())
-    , m_pendingBackup(new QTimer(this))
+    , m_pendingBackup(new ContinuousTimer(this))
 {
-    m_pendingBackup->setSingleShot(true);
+    m_pendingBackup->setObjectName(QStringLiteral("backup"));
     m_pendingBackup->setInterval(3000);
-    connect(m_pendingBackup, &QTimer::timeout, this, &Store::flushBackup);
+    connect(m_pendingBackup, &ContinuousTimer::timeout, this, &Store::flushBackup);
     load();
     purgeExpired();
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+class ContinuousTimer;
 class Defaults;
 
 // The one owner of the library: its file, history, trash and timer.
@@ -277,7 +278,7 @@ private:
 
     std::optional<QString> m_readFailure;
     std::optional<Revision> m_revision;
-    QTimer *m_pendingBackup = nullptr; // waits the backup delay
+    ContinuousTimer *m_pendingBackup = nullptr; // waits the backup delay
     bool m_backupPending = false;
     struct RollingSnapshot {
         QString file;

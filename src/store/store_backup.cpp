@@ -1,5 +1,6 @@
 #include "store.h"
 
+#include "continuous_timer.h"
 #include "durable_file.h"
 #include "library_json.h"
 
