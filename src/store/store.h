@@ -234,6 +234,8 @@ private:
     std::optional<Library> loadBackup(const Backup &backup, QString *error = nullptr) const;
     QString folder() const;
     QString backupFolder() const;
+    // Removes the temporaries that killed saves left beside the library and in Backups.
+    void removeLeftovers() const;
 
     // History (store_history.cpp)
     bool apply(Library library, const std::optional<QString> &label, const std::optional<QString> &key = std::nullopt,

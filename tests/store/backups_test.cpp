@@ -168,6 +168,7 @@ TEST_F(BackupsTest, ListingSkipsWhatIsNoLibrary)
     writeFile(backupFolder() + QStringLiteral("/notes.txt"), *libraryjson::write(libraryOf(1)));
     writeFile(backupFolder() + QStringLiteral("/upper.JSON"), *libraryjson::write(libraryOf(1)));
     writeFile(backupFolder() + QStringLiteral("/good.json"), *libraryjson::write(libraryOf(1)));
+    writeFile(backupFolder() + QStringLiteral("/.json"), *libraryjson::write(libraryOf(1))); // no extension
     QDir().mkpath(backupFolder() + QStringLiteral("/folder.json"));
     Store &s = open();
     const auto listed = s.backups();
