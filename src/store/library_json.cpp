@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -113,25 +114,57 @@ constexpr std::string_view sessionNames[] = {"projectID", "startedAt", "accumula
                                              "awayFrom",  "awayTo",    "awayEarlier", "marks",     "voided"};
 constexpr std::string_view markNames[] = {"projectID", "itemID", "elapsed", "completedAt"};
 
+// A key zero-padded to 16 bytes, so that it compares with one vector load.
+struct alignas(16) Padded {
+    char text[16];
+};
+
+template<size_t N>
+constexpr std::array<Padded, N> padded(const std::string_view (&names)[N])
+{
+    std::array<Padded, N> result{};
+    for (size_t i = 0; i < N; ++i) {
+        if (names[i].empty() || names[i].size() >= sizeof(Padded::text))
+            throw "a key must have 1 to 15 characters";
+        for (size_t k = 0; k < names[i].size(); ++k)
+            result[i].text[k] = names[i][k];
+    }
+    return result;
+}
+
+constexpr auto libraryPadded = padded(libraryNames);
+constexpr auto projectPadded = padded(projectNames);
+constexpr auto listPadded = padded(listNames);
+constexpr auto itemPadded = padded(itemNames);
+constexpr auto workSessionPadded = padded(workSessionNames);
+constexpr auto entryPadded = padded(entryNames);
+constexpr auto sessionPadded = padded(sessionNames);
+constexpr auto markPadded = padded(markNames);
+
 struct Record {
     const char *label; // as error texts name it
     const std::string_view *names;
+    const Padded *padded;
     std::uint8_t count;
 };
 
 template<size_t N>
-constexpr Record record(const char *label, const std::string_view (&names)[N])
+constexpr Record record(const char *label, const std::string_view (&names)[N], const std::array<Padded, N> &pad)
 {
     static_assert(N <= 32, "the keys of a record are bits of one word");
-    return Record{label, names, static_cast<std::uint8_t>(N)};
+    return Record{label, names, pad.data(), static_cast<std::uint8_t>(N)};
 }
 
 // By Kind.
 constexpr Record records[] = {
-    record("library", libraryNames),  record("project", projectNames),
-    record("list", listNames),        record("task", itemNames),
-    record("work session", workSessionNames), record("trash entry", entryNames),
-    record("session", sessionNames),  record("mark", markNames),
+    record("library", libraryNames, libraryPadded),
+    record("project", projectNames, projectPadded),
+    record("list", listNames, listPadded),
+    record("task", itemNames, itemPadded),
+    record("work session", workSessionNames, workSessionPadded),
+    record("trash entry", entryNames, entryPadded),
+    record("session", sessionNames, sessionPadded),
+    record("mark", markNames, markPadded),
 };
 
 const Record &recordOf(Kind kind)
@@ -164,23 +197,22 @@ std::uint8_t rawKeyOf(const Record &record, const char *raw, std::uint8_t hint)
         return unknownKey; // longer than any name
     const unsigned size = static_cast<unsigned>(__builtin_ctz(quotes));
     const unsigned mask = (1u << size) - 1;
-    const auto matches = [&](std::string_view name) {
-        if (name.size() != size)
+    const auto matches = [&](std::uint8_t i) {
+        if (record.names[i].size() != size)
             return false;
-        char padded[16]{};
-        std::memcpy(padded, name.data(), name.size());
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(padded));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i *>(record.padded[i].text));
         return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(key, b))) & mask) == mask;
     };
 #else
-    const auto matches = [raw](std::string_view name) {
+    const auto matches = [raw, &record](std::uint8_t i) {
+        const std::string_view name = record.names[i];
         return std::memcmp(raw, name.data(), name.size()) == 0 && raw[name.size()] == '"';
     };
 #endif
-    if (hint < record.count && matches(record.names[hint]))
+    if (hint < record.count && matches(hint))
         return hint;
     for (std::uint8_t i = 0; i < record.count; ++i) {
-        if (matches(record.names[i]))
+        if (matches(i))
             return i;
     }
     return unknownKey;
