@@ -944,6 +944,14 @@ TEST(LibraryJson, EveryCharacterBelowU0080IsWrittenAsValidJsonAndReadBack)
     EXPECT_EQ(roundTrip(libraryOf(project)).projects.value(0).name, project.name);
 }
 
+TEST(LibraryJson, WhitespaceAroundTheDocumentIsAllowed)
+{
+    readOk(" \t\r\n{\"projects\" : [ ] }\n\n  ");
+    EXPECT_FALSE(libraryjson::read("{\"projects\":[]}\nx").has_value());
+    EXPECT_FALSE(libraryjson::read("{\"projects\":[]}]").has_value());
+    EXPECT_FALSE(libraryjson::read("{\"projects\":[]").has_value());
+}
+
 TEST(LibraryJson, KeysAreMatchedExactlyWhateverTheirLength)
 {
     // An empty key after a record's last key, and keys that are prefixes or extensions of known ones.
