@@ -1,37 +1,55 @@
 #include "canberra_player.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 
 #include <canberra.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace {
 
-// Each player has a context of its own, so one id serves.
-constexpr uint32_t soundId = 1;
+// libcanberra plays each sound on a detached thread of its backend module. Destroying a context
+// waits only until those threads have left its list, not until they have returned, and then
+// unloads the module: a thread still on its way out runs in unmapped code. So contexts are
+// never destroyed: one per driver serves every player of the process, and each player cancels
+// its own sounds by an id of its own.
+ca_context *sharedContext(const QByteArray &driver)
+{
+    static QMutex mutex;
+    static std::map<QByteArray, ca_context *> contexts;
+    const QMutexLocker locker(&mutex);
+    if (const auto found = contexts.find(driver); found != contexts.end())
+        return found->second;
+    ca_context *context = nullptr;
+    if (ca_context_create(&context) != CA_SUCCESS)
+        return nullptr;
+    if (!driver.isEmpty())
+        ca_context_set_driver(context, driver.constData());
+    const QByteArray name = QCoreApplication::applicationName().toUtf8();
+    if (!name.isEmpty())
+        ca_context_change_props(context, CA_PROP_APPLICATION_NAME, name.constData(), nullptr);
+    contexts.emplace(driver, context);
+    return context;
+}
+
+std::atomic<uint32_t> nextId{1};
 
 } // namespace
 
 CanberraPlayer::CanberraPlayer(const QByteArray &driver)
+    : m_context(sharedContext(driver))
+    , m_id(nextId.fetch_add(1))
 {
-    if (ca_context_create(&m_context) != CA_SUCCESS) {
-        m_context = nullptr;
-        return;
-    }
-    if (!driver.isEmpty())
-        ca_context_set_driver(m_context, driver.constData());
-    const QByteArray name = QCoreApplication::applicationName().toUtf8();
-    if (!name.isEmpty())
-        ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, name.constData(), nullptr);
 }
 
 CanberraPlayer::~CanberraPlayer()
 {
-    if (m_context)
-        ca_context_destroy(m_context);
+    stop();
 }
 
 std::optional<QByteArray> CanberraPlayer::decibels(float volume)
@@ -64,7 +82,7 @@ bool CanberraPlayer::play(const QString &eventId, float volume)
     const QByteArray id = eventId.toUtf8();
     ca_proplist_sets(props, CA_PROP_EVENT_ID, id.constData());
     ca_proplist_sets(props, CA_PROP_CANBERRA_VOLUME, gain->constData());
-    m_lastError = ca_context_play_full(m_context, soundId, props, nullptr, nullptr);
+    m_lastError = ca_context_play_full(m_context, m_id, props, nullptr, nullptr);
     ca_proplist_destroy(props);
     return m_lastError == CA_SUCCESS;
 }
@@ -72,5 +90,5 @@ bool CanberraPlayer::play(const QString &eventId, float volume)
 void CanberraPlayer::stop()
 {
     if (m_context)
-        ca_context_cancel(m_context, soundId);
+        ca_context_cancel(m_context, m_id);
 }

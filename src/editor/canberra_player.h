@@ -4,12 +4,13 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <optional>
 
 struct ca_context;
 
 // Event sounds through libcanberra, which finds them in the desktop's sound
-// theme. stop() cancels only what this player started.
+// theme. stop() cancels only what this player started; so does destruction.
 class CanberraPlayer final : public SoundPlayer {
 public:
     // driver: a libcanberra backend by name ("alsa", "pulse"); empty lets it choose.
@@ -30,6 +31,7 @@ public:
     static std::optional<QByteArray> decibels(float volume);
 
 private:
-    ca_context *m_context = nullptr;
+    ca_context *m_context = nullptr; // shared by the process's players, never destroyed
+    uint32_t m_id = 0;
     int m_lastError = 0;
 };

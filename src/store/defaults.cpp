@@ -122,6 +122,14 @@ std::optional<qint64> Defaults::asInteger(const QVariant &value)
             return std::nullopt;
         return qint64(u);
     }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // A whole number stored as a double (7.0) is that number; a fraction is none.
+        const double d = value.toDouble();
+        if (d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            return std::nullopt;
+        return qint64(d);
+    }
     case QMetaType::QString: {
         const QString s = value.toString();
         const int start = s.startsWith(QLatin1Char('-')) ? 1 : 0;

@@ -4,8 +4,8 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <filesystem>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace durable {
@@ -85,10 +85,24 @@ const FileCalls &systemCalls()
 
 std::optional<QString> makeFolder(const QString &path)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
-    if (ec)
-        return QString::fromStdString(ec.message());
+    // Each missing folder is made for the user alone; existing ones are left as they are.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    qsizetype at = 0;
+    while (at >= 0) {
+        at = absolute.indexOf(QLatin1Char('/'), at + 1);
+        const QString part = at < 0 ? absolute : absolute.left(at);
+        if (part.isEmpty())
+            continue;
+        const QByteArray name = QFile::encodeName(part);
+        if (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST)
+            continue;
+        return errorText(errno);
+    }
+    struct stat info {};
+    if (::stat(QFile::encodeName(absolute).constData(), &info) != 0)
+        return errorText(errno);
+    if (!S_ISDIR(info.st_mode))
+        return errorText(ENOTDIR);
     return std::nullopt;
 }
 

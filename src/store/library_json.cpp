@@ -2,13 +2,7 @@
 
 #include "uuid.h"
 
-#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
-#define RAPIDJSON_SSE2
-#endif
-#include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include <simdjson.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,14 +24,15 @@
 namespace libraryjson {
 namespace {
 
+namespace od = simdjson::ondemand;
+
 // ---------------------------------------------------------------------------
 // Reading
 //
-// The parser's events build the records directly. Each open record is a frame on a small stack;
-// values under unknown keys, and the rest of a value found wrong, are skipped by counting the
-// containers they open and close. Since a repeated key replaces what came before, a wrong value
-// only marks its key; once the record is complete it reports its first fault, taking its keys in
-// a fixed order (see finish).
+// simdjson's On-Demand parser walks the document once and the records are built as it goes. Every
+// value is looked at, including those under unknown keys, so that the whole document is checked as
+// JSON. Since a repeated key replaces what came before, a wrong value only marks its key; once the
+// record is complete it reports its first fault, taking its keys in a fixed order.
 
 enum class Kind : std::uint8_t { library, project, list, item, workSession, entry, session, mark };
 
@@ -104,66 +99,72 @@ constexpr std::uint32_t bits(Keys... keys)
     return (bit(keys) | ...);
 }
 
-// A record's kind and one of its keys in one byte.
-constexpr std::uint8_t slotOf(Kind kind, std::uint8_t key)
-{
-    return static_cast<std::uint8_t>(static_cast<unsigned>(kind) << 4 | key);
-}
-
-constexpr std::uint8_t noSlot = 0xff;
+constexpr std::string_view libraryNames[] = {"projects", "session", "trash", "unassigned"};
+constexpr std::string_view projectNames[] = {"id",    "name",        "lastWorkedAt", "emoji",   "logo",
+                                             "background", "isCompleted", "lists",   "ideas",   "seconds",
+                                             "sessions",   "earlierSeconds"};
+constexpr std::string_view listNames[] = {"id",   "title",      "createdAt", "lastWorkedAt",
+                                          "note", "background", "deadline",  "items"};
+constexpr std::string_view itemNames[] = {"id",         "text",    "isDone",       "completedAt",
+                                          "isRejected", "movedTo", "linkedItemID", "closedAt"};
+constexpr std::string_view workSessionNames[] = {"id", "start", "seconds"};
+constexpr std::string_view entryNames[] = {"id",       "deletedAt", "projectID", "projectName", "listID",
+                                           "listName", "index",     "project",   "list",        "task"};
+constexpr std::string_view sessionNames[] = {"projectID", "startedAt", "accumulated", "resumesAt", "beganAt",
+                                             "awayFrom",  "awayTo",    "awayEarlier", "marks",     "voided"};
+constexpr std::string_view markNames[] = {"projectID", "itemID", "elapsed", "completedAt"};
 
 // A key zero-padded to 16 bytes, so that it compares with one vector load.
-struct Name {
-    char text[16]{};
-    std::uint8_t size = 0;
+struct alignas(16) Padded {
+    char text[16];
 };
 
-// The names of a record's keys, and an empty one after them that matches no key.
-template<typename... Keys>
-constexpr std::array<Name, sizeof...(Keys) + 1> namesOf(Keys... keys)
+template<size_t N>
+constexpr std::array<Padded, N> padded(const std::string_view (&names)[N])
 {
-    const std::array<std::string_view, sizeof...(Keys)> list{keys...};
-    std::array<Name, sizeof...(Keys) + 1> names{};
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].empty() || list[i].size() > sizeof(Name::text))
-            throw "a key must have 1 to 16 characters";
-        for (size_t k = 0; k < list[i].size(); ++k)
-            names[i].text[k] = list[i][k];
-        names[i].size = static_cast<std::uint8_t>(list[i].size());
+    std::array<Padded, N> result{};
+    for (size_t i = 0; i < N; ++i) {
+        if (names[i].empty() || names[i].size() >= sizeof(Padded::text))
+            throw "a key must have 1 to 15 characters";
+        for (size_t k = 0; k < names[i].size(); ++k)
+            result[i].text[k] = names[i][k];
     }
-    return names;
+    return result;
 }
 
-constexpr auto libraryNames = namesOf("projects", "session", "trash", "unassigned");
-constexpr auto projectNames = namesOf("id", "name", "lastWorkedAt", "emoji", "logo", "background", "isCompleted",
-                                      "lists", "ideas", "seconds", "sessions", "earlierSeconds");
-constexpr auto listNames = namesOf("id", "title", "createdAt", "lastWorkedAt", "note", "background", "deadline",
-                                   "items");
-constexpr auto itemNames = namesOf("id", "text", "isDone", "completedAt", "isRejected", "movedTo", "linkedItemID",
-                                   "closedAt");
-constexpr auto workSessionNames = namesOf("id", "start", "seconds");
-constexpr auto entryNames = namesOf("id", "deletedAt", "projectID", "projectName", "listID", "listName", "index",
-                                    "project", "list", "task");
-constexpr auto sessionNames = namesOf("projectID", "startedAt", "accumulated", "resumesAt", "beganAt", "awayFrom",
-                                      "awayTo", "awayEarlier", "marks", "voided");
-constexpr auto markNames = namesOf("projectID", "itemID", "elapsed", "completedAt");
+constexpr auto libraryPadded = padded(libraryNames);
+constexpr auto projectPadded = padded(projectNames);
+constexpr auto listPadded = padded(listNames);
+constexpr auto itemPadded = padded(itemNames);
+constexpr auto workSessionPadded = padded(workSessionNames);
+constexpr auto entryPadded = padded(entryNames);
+constexpr auto sessionPadded = padded(sessionNames);
+constexpr auto markPadded = padded(markNames);
 
 struct Record {
     const char *label; // as error texts name it
-    const Name *names;
+    const std::string_view *names;
+    const Padded *padded;
     std::uint8_t count;
 };
 
+template<size_t N>
+constexpr Record record(const char *label, const std::string_view (&names)[N], const std::array<Padded, N> &pad)
+{
+    static_assert(N <= 32, "the keys of a record are bits of one word");
+    return Record{label, names, pad.data(), static_cast<std::uint8_t>(N)};
+}
+
 // By Kind.
 constexpr Record records[] = {
-    {"library", libraryNames.data(), libraryNames.size() - 1},
-    {"project", projectNames.data(), projectNames.size() - 1},
-    {"list", listNames.data(), listNames.size() - 1},
-    {"task", itemNames.data(), itemNames.size() - 1},
-    {"work session", workSessionNames.data(), workSessionNames.size() - 1},
-    {"trash entry", entryNames.data(), entryNames.size() - 1},
-    {"session", sessionNames.data(), sessionNames.size() - 1},
-    {"mark", markNames.data(), markNames.size() - 1},
+    record("library", libraryNames, libraryPadded),
+    record("project", projectNames, projectPadded),
+    record("list", listNames, listPadded),
+    record("task", itemNames, itemPadded),
+    record("work session", workSessionNames, workSessionPadded),
+    record("trash entry", entryNames, entryPadded),
+    record("session", sessionNames, sessionPadded),
+    record("mark", markNames, markPadded),
 };
 
 const Record &recordOf(Kind kind)
@@ -171,47 +172,69 @@ const Record &recordOf(Kind kind)
     return records[static_cast<size_t>(kind)];
 }
 
-// The key must lie in a buffer from which 16 bytes can be read at its start.
-bool sameKey(const char *key, size_t size, const Name &name)
+// The key's index among the record's keys, or unknownKey. Keys usually come in the order written,
+// so the one after the last found (hint) is tried first.
+std::uint8_t keyOf(const Record &record, std::string_view key, std::uint8_t hint)
 {
-    if (size != name.size)
-        return false;
-#if defined(__SSE2__)
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(key));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(name.text));
-    const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-    const unsigned mask = (1u << size) - 1;
-    return (equal & mask) == mask;
-#else
-    return std::memcmp(key, name.text, size) == 0;
-#endif
+    if (hint < record.count && record.names[hint] == key)
+        return hint;
+    for (std::uint8_t i = 0; i < record.count; ++i) {
+        if (record.names[i] == key)
+            return i;
+    }
+    return unknownKey;
 }
 
-// The text must lie in a buffer from which 16 bytes can be read at any of its bytes.
-bool isAscii(const char *text, size_t size)
+// As keyOf, for a key as it stands in the document, between its quotes. A name matches when the
+// key starts with it and its closing quote follows; no name holds a quote or a backslash, and the
+// parser has checked that every string is closed, inside the padded copy (16 bytes can be read).
+std::uint8_t rawKeyOf(const Record &record, const char *raw, std::uint8_t hint)
 {
 #if defined(__SSE2__)
-    unsigned high = 0;
-    size_t i = 0;
-    for (; i + 16 <= size; i += 16)
-        high |= static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i))));
-    if (i < size) {
-        const unsigned tail = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i))));
-        high |= tail & ((1u << (size - i)) - 1);
-    }
-    return high == 0;
+    const __m128i key = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw));
+    const unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(key, _mm_set1_epi8('"'))));
+    if (quotes == 0)
+        return unknownKey; // longer than any name
+    const unsigned size = static_cast<unsigned>(__builtin_ctz(quotes));
+    const unsigned mask = (1u << size) - 1;
+    const auto matches = [&](std::uint8_t i) {
+        if (record.names[i].size() != size)
+            return false;
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i *>(record.padded[i].text));
+        return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(key, b))) & mask) == mask;
+    };
 #else
-    return std::all_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const auto matches = [raw, &record](std::uint8_t i) {
+        const std::string_view name = record.names[i];
+        return std::memcmp(raw, name.data(), name.size()) == 0 && raw[name.size()] == '"';
+    };
 #endif
+    if (hint < record.count && matches(hint))
+        return hint;
+    for (std::uint8_t i = 0; i < record.count; ++i) {
+        if (matches(i))
+            return i;
+    }
+    return unknownKey;
+}
+
+// Whether the key between its quotes holds an escape.
+bool hasEscape(const char *raw)
+{
+    for (;; ++raw) {
+        if (*raw == '"')
+            return false;
+        if (*raw == '\\')
+            return true;
+    }
 }
 
 // The standard alphabet, length a multiple of four, at most two '=' and only at the end.
-bool isStrictBase64(const char *text, size_t size)
+bool isStrictBase64(std::string_view text)
 {
-    if (size % 4 != 0)
+    if (text.size() % 4 != 0)
         return false;
-    size_t end = size;
+    size_t end = text.size();
     if (end > 0 && text[end - 1] == '=') {
         --end;
         if (text[end - 1] == '=')
@@ -227,935 +250,793 @@ bool isStrictBase64(const char *text, size_t size)
     return true;
 }
 
-// A value that is no object or array, or the start of one where the key wants something else.
-struct Scalar {
-    enum Type : std::uint8_t { null, boolean, number, string, container };
-    Type type;
-    bool flag = false;
-    bool isInt64 = false; // a number that is an integer of 64 bits, in `integer`
-    std::int64_t integer = 0;
-    double real = 0; // a number as a double
-    const char *text = nullptr;
-    size_t size = 0;
+// Nesting deeper than this is refused rather than walked.
+constexpr int maxDepth = 1024;
+
+// The document is not well-formed JSON (or nested too deeply): reading stops.
+struct Malformed {
+    simdjson::error_code code;
 };
 
-// An object being read into its record.
-struct Frame {
+template<typename T>
+T take(simdjson::simdjson_result<T> &&result)
+{
+    T value;
+    if (const auto code = std::move(result).get(value))
+        throw Malformed{code};
+    return value;
+}
+
+// What a record's keys have held so far.
+struct Keys {
     Kind kind;
-    void *record;
-    std::uint8_t key = unknownKey; // the key of the value that comes next
-    std::uint8_t hint = 0;         // the key tried first for the next key
-    std::uint8_t slot = noSlot;    // the kind and key, while the value is for a known key
-    bool inArray = false;          // within the array value of `key`
-    std::uint32_t seen = 0;        // keys holding a value other than null
-    std::uint32_t named = 0;       // keys present at all
-    std::uint32_t failed = 0;      // keys holding a wrong value
-    double seconds = 0;            // a project's total, read only in older documents
-};
+    std::uint8_t hint = 0;     // the key tried first for the next key
+    std::uint32_t seen = 0;    // keys holding a value other than null
+    std::uint32_t named = 0;   // keys present at all
+    std::uint32_t failed = 0;  // keys holding a wrong value
+    std::vector<std::pair<std::uint8_t, QString>> faults;
 
-// The handler of the parser's events.
-class Builder {
-public:
-    Builder() { m_stack.reserve(8); }
-
-    bool notObject() const { return m_notObject; }
-    const std::optional<QString> &failure() const { return m_failure; }
-    Store::Library take() { return std::move(m_library); }
-
-    // Values of the type their key wants take a direct path; anything else, and every value under
-    // an unknown key, within an array or at the top, takes the general one.
-
-    bool Null() { return scalar(Scalar{Scalar::null}); }
-
-    bool Bool(bool b)
+    explicit Keys(Kind k)
+        : kind(k)
     {
-        if (bool *out = boolField()) {
-            *out = b;
-            return true;
-        }
-        Scalar v{Scalar::boolean};
-        v.flag = b;
-        return scalar(v);
     }
 
-    bool Int(int i) { return whole(i); }
-    bool Uint(unsigned u) { return whole(u); }
-    bool Int64(std::int64_t i) { return whole(i); }
-    bool Uint64(std::uint64_t u)
+    const Record &record() const { return recordOf(kind); }
+
+    // A value for key: it replaces whatever an earlier one was found to be.
+    void start(std::uint8_t key)
     {
-        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return whole(static_cast<std::int64_t>(u));
-        return Double(static_cast<double>(u)); // at least 2^63: too big for an index
+        named |= bit(key);
+        hint = static_cast<std::uint8_t>(key + 1);
+        if (failed & bit(key)) {
+            failed &= ~bit(key);
+            std::erase_if(faults, [key](const auto &fault) { return fault.first == key; });
+        }
     }
 
-    bool Double(double d)
+    void fail(std::uint8_t key, QString text)
     {
-        if (double *out = numberField()) {
-            *out = d;
-            return true;
-        }
-        Scalar v{Scalar::number};
-        v.real = d;
-        return scalar(v);
+        failed |= bit(key);
+        faults.emplace_back(key, std::move(text));
     }
 
-    bool RawNumber(const char *, rapidjson::SizeType, bool) { return true; } // not asked for
+    QString name(std::uint8_t key) const { return QString::fromLatin1(record().names[key]); }
 
-    bool String(const char *text, rapidjson::SizeType size, bool)
+    void wrongType(std::uint8_t key, const char *expected)
     {
-        if (!m_skip && !m_stack.empty() && stringField(m_stack.back(), text, size))
-            return true;
-        Scalar v{Scalar::string};
-        v.text = text;
-        v.size = size;
-        return scalar(v);
-    }
-
-    bool Key(const char *text, rapidjson::SizeType size, bool)
-    {
-        if (m_skip)
-            return true;
-        Frame &f = m_stack.back();
-        const Record &record = recordOf(f.kind);
-        // Keys usually come in the order written: the one after the last found is tried first
-        // (after the last key, the empty name).
-        std::uint8_t key = f.hint;
-        if (!sameKey(text, size, record.names[key])) {
-            key = unknownKey;
-            for (std::uint8_t i = 0; i < record.count; ++i) {
-                if (sameKey(text, size, record.names[i])) {
-                    key = i;
-                    break;
-                }
-            }
-        }
-        f.key = key;
-        if (key == unknownKey) {
-            f.slot = noSlot;
-            return true;
-        }
-        f.slot = slotOf(f.kind, key);
-        f.named |= bit(key);
-        f.hint = key + 1;
-        return true;
-    }
-
-    bool StartObject()
-    {
-        if (m_skip) {
-            ++m_skip;
-            return true;
-        }
-        if (m_stack.empty()) {
-            push(Kind::library, &m_library);
-            return true;
-        }
-        Frame &f = m_stack.back();
-        if (f.inArray) {
-            startElement(f);
-            return true;
-        }
-        if (f.key == unknownKey) {
-            m_skip = 1;
-            return true;
-        }
-        forgetFailure(f);
-        if (!startObjectValue(f)) {
-            set(f, Scalar{Scalar::container});
-            m_skip = 1;
-        }
-        return true;
-    }
-
-    bool EndObject(rapidjson::SizeType)
-    {
-        if (m_skip) {
-            --m_skip;
-            return true;
-        }
-        const bool ok = finish(m_stack.back());
-        pop();
-        if (ok)
-            return true;
-        if (m_stack.empty()) {
-            m_failure = std::move(m_message);
-            return true;
-        }
-        Frame &parent = m_stack.back();
-        fail(parent, std::move(m_message));
-        if (parent.inArray) {
-            // The first element found wrong decides.
-            parent.inArray = false;
-            m_skip = 1;
-        }
-        return true;
-    }
-
-    bool StartArray()
-    {
-        if (m_skip) {
-            ++m_skip;
-            return true;
-        }
-        if (m_stack.empty()) {
-            m_notObject = true;
-            m_skip = 1;
-            return true;
-        }
-        Frame &f = m_stack.back();
-        if (f.inArray) {
-            elementNotObject(f);
-            m_skip = 2;
-            return true;
-        }
-        if (f.key == unknownKey) {
-            m_skip = 1;
-            return true;
-        }
-        forgetFailure(f);
-        if (startArrayValue(f)) {
-            f.seen |= bit(f.key);
-            f.inArray = true;
-            f.slot = noSlot;
-        } else {
-            set(f, Scalar{Scalar::container});
-            m_skip = 1;
-        }
-        return true;
-    }
-
-    bool EndArray(rapidjson::SizeType)
-    {
-        if (m_skip)
-            --m_skip;
-        else
-            endArrayValue(m_stack.back());
-        return true;
-    }
-
-private:
-    struct Failure {
-        size_t depth;
-        std::uint8_t key;
-        QString text;
-    };
-
-    bool whole(std::int64_t i)
-    {
-        if (double *out = numberField()) {
-            *out = static_cast<double>(i);
-            return true;
-        }
-        Scalar v{Scalar::number};
-        v.isInt64 = true;
-        v.integer = i;
-        v.real = static_cast<double>(i);
-        return scalar(v);
-    }
-
-    bool scalar(const Scalar &v)
-    {
-        if (m_skip)
-            return true;
-        if (m_stack.empty()) {
-            m_notObject = true;
-            return true;
-        }
-        Frame &f = m_stack.back();
-        if (f.inArray) {
-            elementNotObject(f);
-            m_skip = 1;
-            return true;
-        }
-        if (f.key == unknownKey)
-            return true;
-        forgetFailure(f);
-        set(f, v);
-        return true;
-    }
-
-    template<typename T>
-    static T &target(Frame &f)
-    {
-        return *static_cast<T *>(f.record);
-    }
-
-    // The key of f is present with a value of the type it wants.
-    void accept(Frame &f)
-    {
-        const std::uint32_t b = bit(f.key);
-        if (f.failed & b)
-            forgetFailure(f);
-        f.seen |= b;
-    }
-
-    // Where a number for the current key goes, if it wants a number (or none: the general path).
-    double *numberField()
-    {
-        if (m_skip || m_stack.empty())
-            return nullptr;
-        Frame &f = m_stack.back();
-        double *out = nullptr;
-        switch (f.slot) {
-        case slotOf(Kind::project, ProjectKey::lastWorkedAt): out = &target<Project>(f).lastWorkedAt.emplace(); break;
-        case slotOf(Kind::project, ProjectKey::seconds): out = &f.seconds; break;
-        case slotOf(Kind::project, ProjectKey::earlierSeconds): out = &target<Project>(f).earlierSeconds; break;
-        case slotOf(Kind::list, ListKey::createdAt): out = &target<TodoList>(f).createdAt; break;
-        case slotOf(Kind::list, ListKey::lastWorkedAt): out = &target<TodoList>(f).lastWorkedAt.emplace(); break;
-        case slotOf(Kind::list, ListKey::deadline): out = &target<TodoList>(f).deadline.emplace(); break;
-        case slotOf(Kind::item, ItemKey::completedAt): out = &target<TodoItem>(f).completedAt.emplace(); break;
-        case slotOf(Kind::item, ItemKey::closedAt): out = &target<TodoItem>(f).closedAt.emplace(); break;
-        case slotOf(Kind::workSession, WorkSessionKey::start): out = &target<WorkSession>(f).start; break;
-        case slotOf(Kind::workSession, WorkSessionKey::seconds): out = &target<WorkSession>(f).seconds; break;
-        case slotOf(Kind::entry, EntryKey::deletedAt): out = &target<DeletedEntry>(f).deletedAt; break;
-        case slotOf(Kind::mark, MarkKey::elapsed): out = &target<Store::Mark>(f).elapsed; break;
-        case slotOf(Kind::mark, MarkKey::completedAt): out = &target<Store::Mark>(f).completedAt.emplace(); break;
-        default: return nullptr;
-        }
-        accept(f);
-        return out;
-    }
-
-    bool *boolField()
-    {
-        if (m_skip || m_stack.empty())
-            return nullptr;
-        Frame &f = m_stack.back();
-        bool *out = nullptr;
-        switch (f.slot) {
-        case slotOf(Kind::project, ProjectKey::isCompleted): out = &target<Project>(f).isCompleted; break;
-        case slotOf(Kind::item, ItemKey::isDone): out = &target<TodoItem>(f).isDone; break;
-        case slotOf(Kind::item, ItemKey::isRejected): out = &target<TodoItem>(f).isRejected; break;
-        default: return nullptr;
-        }
-        accept(f);
-        return out;
-    }
-
-    // Reads a string for the current key if it wants a UUID or a text.
-    bool stringField(Frame &f, const char *text, size_t size)
-    {
-        QUuid *id = nullptr;
-        QString *out = nullptr;
-        switch (f.slot) {
-        case slotOf(Kind::project, ProjectKey::id): id = &target<Project>(f).id; break;
-        case slotOf(Kind::list, ListKey::id): id = &target<TodoList>(f).id; break;
-        case slotOf(Kind::item, ItemKey::id): id = &target<TodoItem>(f).id; break;
-        case slotOf(Kind::item, ItemKey::movedTo): id = &target<TodoItem>(f).movedTo.emplace(); break;
-        case slotOf(Kind::item, ItemKey::linkedItemID): id = &target<TodoItem>(f).linkedItemID.emplace(); break;
-        case slotOf(Kind::workSession, WorkSessionKey::id): id = &target<WorkSession>(f).id; break;
-        case slotOf(Kind::entry, EntryKey::id): id = &target<DeletedEntry>(f).id; break;
-        case slotOf(Kind::entry, EntryKey::projectID): id = &target<DeletedEntry>(f).projectID; break;
-        case slotOf(Kind::entry, EntryKey::listID): id = &target<DeletedEntry>(f).listID.emplace(); break;
-        case slotOf(Kind::mark, MarkKey::projectID): id = &target<Store::Mark>(f).projectID; break;
-        case slotOf(Kind::mark, MarkKey::itemID): id = &target<Store::Mark>(f).itemID; break;
-        case slotOf(Kind::project, ProjectKey::name): out = &target<Project>(f).name; break;
-        case slotOf(Kind::project, ProjectKey::emoji): out = &target<Project>(f).emoji.emplace(); break;
-        case slotOf(Kind::project, ProjectKey::background): out = &target<Project>(f).background.emplace(); break;
-        case slotOf(Kind::list, ListKey::title): out = &target<TodoList>(f).title; break;
-        case slotOf(Kind::list, ListKey::note): out = &target<TodoList>(f).note.emplace(); break;
-        case slotOf(Kind::list, ListKey::background): out = &target<TodoList>(f).background.emplace(); break;
-        case slotOf(Kind::item, ItemKey::text): out = &target<TodoItem>(f).text; break;
-        case slotOf(Kind::entry, EntryKey::projectName): out = &target<DeletedEntry>(f).projectName; break;
-        case slotOf(Kind::entry, EntryKey::listName): out = &target<DeletedEntry>(f).listName.emplace(); break;
-        default: return false;
-        }
-        accept(f);
-        if (out) {
-            *out = textOf(text, size);
-            return true;
-        }
-        if (const auto parsed = uuid::parse(std::string_view(text, size)))
-            *id = *parsed;
-        else
-            wrongType(f, "a valid UUID");
-        return true;
-    }
-
-    // The text must lie in the parsed copy (see isAscii).
-    static QString textOf(const char *text, size_t size)
-    {
-        const auto length = static_cast<qsizetype>(size);
-        return isAscii(text, size) ? QString::fromLatin1(text, length) : QString::fromUtf8(text, length);
-    }
-
-    void push(Kind kind, void *record)
-    {
-        Frame frame{kind, record};
-        m_stack.push_back(frame);
-    }
-
-    void pop()
-    {
-        if (m_stack.back().failed) {
-            const size_t depth = m_stack.size() - 1;
-            std::erase_if(m_failures, [depth](const Failure &failure) { return failure.depth == depth; });
-        }
-        m_stack.pop_back();
-    }
-
-    // Faults. Each concerns the key of the top frame whose value is being read.
-
-    QString keyName(Kind kind, std::uint8_t key) const
-    {
-        const Name &name = recordOf(kind).names[key];
-        return QString::fromLatin1(name.text, name.size);
-    }
-
-    void fail(Frame &f, QString text)
-    {
-        f.failed |= bit(f.key);
-        m_failures.push_back(Failure{m_stack.size() - 1, f.key, std::move(text)});
-    }
-
-    void wrongType(Frame &f, const char *expected)
-    {
-        fail(f, QStringLiteral("Key \"%1\" in %2 is not %3")
-                    .arg(keyName(f.kind, f.key), QLatin1String(recordOf(f.kind).label), QLatin1String(expected)));
-    }
-
-    void elementNotObject(Frame &f)
-    {
-        fail(f, QStringLiteral("An element of \"%1\" in %2 is not an object")
-                    .arg(keyName(f.kind, f.key), QLatin1String(recordOf(f.kind).label)));
-        f.inArray = false;
-    }
-
-    // A repeated key replaces what its earlier value was found to be.
-    void forgetFailure(Frame &f)
-    {
-        if (!(f.failed & bit(f.key)))
-            return;
-        f.failed &= ~bit(f.key);
-        const size_t depth = m_stack.size() - 1;
-        const std::uint8_t key = f.key;
-        std::erase_if(m_failures,
-                      [depth, key](const Failure &failure) { return failure.depth == depth && failure.key == key; });
-    }
-
-    QString failureText(std::uint8_t key) const
-    {
-        const size_t depth = m_stack.size() - 1;
-        for (const Failure &failure : m_failures) {
-            if (failure.depth == depth && failure.key == key)
-                return failure.text;
-        }
-        return QString();
+        fail(key, QStringLiteral("Key \"%1\" in %2 is not %3")
+                      .arg(name(key), QLatin1String(record().label), QLatin1String(expected)));
     }
 
     // The first fault among the keys `considered`, in the order listed: a wrong value, or a required
-    // key missing or null. The text goes to m_message.
-    bool check(const Frame &f, std::uint32_t required, std::uint32_t considered = ~std::uint32_t{0})
+    // key missing or null.
+    std::optional<QString> check(std::uint32_t required, std::uint32_t considered = ~std::uint32_t{0}) const
     {
         required &= considered;
-        if (!(f.failed & considered) && (f.seen & required) == required)
-            return true;
-        const Record &record = recordOf(f.kind);
-        for (std::uint8_t k = 0; k < record.count; ++k) {
+        if (!(failed & considered) && (seen & required) == required)
+            return std::nullopt;
+        for (std::uint8_t k = 0; k < record().count; ++k) {
             if (!(considered & bit(k)))
                 continue;
-            if (f.failed & bit(k)) {
-                m_message = failureText(k);
-                return false;
+            if (failed & bit(k)) {
+                for (const auto &fault : faults) {
+                    if (fault.first == k)
+                        return fault.second;
+                }
             }
-            if ((required & bit(k)) && !(f.seen & bit(k))) {
-                m_message = QStringLiteral("Missing key \"%1\" in %2")
-                                .arg(keyName(f.kind, k), QLatin1String(record.label));
-                return false;
-            }
+            if ((required & bit(k)) && !(seen & bit(k)))
+                return QStringLiteral("Missing key \"%1\" in %2").arg(name(k), QLatin1String(record().label));
         }
-        return true;
+        return std::nullopt;
     }
+};
 
-    // Values. A value other than null makes its key present; null makes it absent.
+// A string as it stands in the padded copy: its bytes up to the closing quote, and whether they
+// hold an escape or a byte beyond ASCII. The parser has checked that the string is closed and
+// valid UTF-8; reading whole 16-byte blocks stays inside the padding.
+struct RawString {
+    std::string_view bytes;
+    bool escaped = false;
+    bool ascii = true;
+};
 
-    static bool present(Frame &f, const Scalar &v)
-    {
-        if (v.type == Scalar::null) {
-            f.seen &= ~bit(f.key);
-            return false;
+RawString rawString(const char *raw)
+{
+    size_t i = 0;
+    unsigned high = 0;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (;; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + i));
+        const unsigned stop = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash))));
+        const unsigned beyond = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (stop) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(stop));
+            high |= beyond & ((1u << at) - 1);
+            i += at;
+            break;
         }
-        f.seen |= bit(f.key);
-        return true;
+        high |= beyond;
     }
-
-    template<typename T>
-    static bool absent(Frame &f, const Scalar &v, std::optional<T> &out)
-    {
-        if (v.type != Scalar::null)
-            return false;
-        f.seen &= ~bit(f.key);
-        out.reset();
-        return true;
+#else
+    for (; raw[i] != '"' && raw[i] != '\\'; ++i)
+        high |= static_cast<unsigned char>(raw[i]) & 0x80;
+#endif
+    if (raw[i] == '"')
+        return RawString{std::string_view(raw, i), false, high == 0};
+    // With escapes: the end is the first quote not escaped.
+    for (; raw[i] != '"'; ++i) {
+        if (raw[i] == '\\')
+            ++i;
     }
+    return RawString{std::string_view(raw, i), true, false};
+}
 
-    void read(Frame &f, const Scalar &v, QUuid &out)
-    {
-        if (!present(f, v))
-            return;
-        if (v.type != Scalar::string)
-            return wrongType(f, "a UUID string");
-        const auto id = uuid::parse(std::string_view(v.text, v.size));
-        if (!id)
-            return wrongType(f, "a valid UUID");
-        out = *id;
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The four hexadecimal digits at text, or -1.
+int hex4(std::string_view text, size_t at)
+{
+    if (text.size() - at < 4)
+        return -1;
+    int value = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        const int d = hexDigit(text[at + k]);
+        if (d < 0)
+            return -1;
+        value = value << 4 | d;
     }
+    return value;
+}
 
-    void read(Frame &f, const Scalar &v, QString &out)
-    {
-        if (!present(f, v))
-            return;
-        if (v.type != Scalar::string)
-            return wrongType(f, "a string");
-        out = textOf(v.text, v.size);
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | c >> 12);
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | c >> 18);
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
     }
+}
 
-    void read(Frame &f, const Scalar &v, double &out)
-    {
-        if (!present(f, v))
-            return;
-        if (v.type != Scalar::number)
-            return wrongType(f, "a number");
-        out = v.real;
-    }
-
-    void read(Frame &f, const Scalar &v, bool &out)
-    {
-        if (!present(f, v))
-            return;
-        if (v.type != Scalar::boolean)
-            return wrongType(f, "a bool");
-        out = v.flag;
-    }
-
-    void read(Frame &f, const Scalar &v, qint64 &out)
-    {
-        if (!present(f, v))
-            return;
-        if (v.type == Scalar::number) {
-            if (v.isInt64) {
-                out = v.integer;
-                return;
+// The string's escapes resolved, into out; a malformed escape or a lone surrogate is refused.
+void unescape(std::string_view raw, std::string &out)
+{
+    out.clear();
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            const size_t next = std::min(raw.find('\\', i), raw.size());
+            out.append(raw.data() + i, next - i);
+            i = next - 1;
+            continue;
+        }
+        if (++i == raw.size())
+            throw Malformed{simdjson::STRING_ERROR};
+        switch (raw[i]) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+            int unit = hex4(raw, i + 1);
+            if (unit < 0)
+                throw Malformed{simdjson::STRING_ERROR};
+            i += 4;
+            char32_t code = static_cast<char32_t>(unit);
+            if (unit >= 0xdc00 && unit <= 0xdfff)
+                throw Malformed{simdjson::STRING_ERROR};
+            if (unit >= 0xd800 && unit <= 0xdbff) {
+                const int low = raw.size() - i >= 7 && raw[i + 1] == '\\' && raw[i + 2] == 'u' ? hex4(raw, i + 3) : -1;
+                if (low < 0xdc00 || low > 0xdfff)
+                    throw Malformed{simdjson::STRING_ERROR};
+                i += 6;
+                code = 0x10000 + ((static_cast<char32_t>(unit) - 0xd800) << 10) + (static_cast<char32_t>(low) - 0xdc00);
             }
+            appendUtf8(out, code);
+            break;
+        }
+        default: throw Malformed{simdjson::STRING_ERROR};
+        }
+    }
+}
+
+class Reader {
+public:
+    Store::Library read(od::document &document)
+    {
+        if (take(document.type()) != od::json_type::object) {
+            skipRoot(document);
+            throw NotObject{};
+        }
+        Store::Library library;
+        od::object object = take(document.get_object());
+        Keys keys(Kind::library);
+        for (auto field : object)
+            libraryField(library, keys, std::move(field), 1);
+        if (auto fault = keys.check(bits(LibraryKey::projects)))
+            m_failure = std::move(fault);
+        return library;
+    }
+
+    const std::optional<QString> &failure() const { return m_failure; }
+
+    struct NotObject {};
+
+private:
+    // Skipping, which still checks the value as JSON.
+
+    static void skip(od::value value, int depth)
+    {
+        switch (take(value.type())) {
+        case od::json_type::object: {
+            if (depth >= maxDepth)
+                throw Malformed{simdjson::DEPTH_ERROR};
+            for (auto field : take(value.get_object())) {
+                od::field f = take(std::move(field));
+                take(f.unescaped_key());
+                skip(f.value(), depth + 1);
+            }
+            return;
+        }
+        case od::json_type::array:
+            if (depth >= maxDepth)
+                throw Malformed{simdjson::DEPTH_ERROR};
+            for (auto element : take(value.get_array()))
+                skip(take(std::move(element)), depth + 1);
+            return;
+        case od::json_type::string: take(value.get_string()); return;
+        case od::json_type::number: take(value.get_double()); return;
+        case od::json_type::boolean: take(value.get_bool()); return;
+        case od::json_type::null: null(value); return;
+        }
+    }
+
+    static void skipRoot(od::document &document)
+    {
+        switch (take(document.type())) {
+        case od::json_type::array:
+            for (auto element : take(document.get_array()))
+                skip(take(std::move(element)), 1);
+            return;
+        case od::json_type::string: take(document.get_string()); return;
+        case od::json_type::number: take(document.get_double()); return;
+        case od::json_type::boolean: take(document.get_bool()); return;
+        case od::json_type::null:
+            if (!take(document.is_null()))
+                throw Malformed{simdjson::N_ATOM_ERROR};
+            return;
+        case od::json_type::object: return;
+        }
+    }
+
+    static void null(od::value &value)
+    {
+        if (!take(value.is_null()))
+            throw Malformed{simdjson::N_ATOM_ERROR};
+    }
+
+    // The field's key among the record's keys; an unknown key's value is skipped and yields none.
+    template<typename Field>
+    static std::optional<std::pair<std::uint8_t, od::value>> keyed(Keys &keys, Field &&result, int depth)
+    {
+        od::field field = take(std::forward<Field>(result));
+        const char *raw = field.key().raw();
+        std::uint8_t key = rawKeyOf(keys.record(), raw, keys.hint);
+        if (key == unknownKey && hasEscape(raw))
+            key = keyOf(keys.record(), take(field.unescaped_key()), keys.hint);
+        if (key == unknownKey) {
+            skip(field.value(), depth);
+            return std::nullopt;
+        }
+        keys.start(key);
+        return std::pair{key, field.value()};
+    }
+
+    // Values. A value other than null makes its key present; null makes it absent. Each reader
+    // returns whether the value was of the type wanted.
+
+    // Tells the value's type, or that it was null (and then consumes it).
+    static od::json_type typeOf(Keys &keys, std::uint8_t key, od::value &value)
+    {
+        const od::json_type type = take(value.type());
+        if (type == od::json_type::null) {
+            null(value);
+            keys.seen &= ~bit(key);
+        } else {
+            keys.seen |= bit(key);
+        }
+        return type;
+    }
+
+    static void wrong(Keys &keys, std::uint8_t key, od::value &value, const char *expected, int depth)
+    {
+        keys.wrongType(key, expected);
+        skip(value, depth);
+    }
+
+    static void number(Keys &keys, std::uint8_t key, od::value &value, double &out, int depth)
+    {
+        const od::json_type type = typeOf(keys, key, value);
+        if (type == od::json_type::number)
+            out = take(value.get_double());
+        else if (type != od::json_type::null)
+            wrong(keys, key, value, "a number", depth);
+    }
+
+    static void number(Keys &keys, std::uint8_t key, od::value &value, std::optional<double> &out, int depth)
+    {
+        const od::json_type type = typeOf(keys, key, value);
+        if (type == od::json_type::number)
+            out = take(value.get_double());
+        else if (type == od::json_type::null)
+            out.reset();
+        else
+            wrong(keys, key, value, "a number", depth);
+    }
+
+    static void flag(Keys &keys, std::uint8_t key, od::value &value, bool &out, int depth)
+    {
+        const od::json_type type = typeOf(keys, key, value);
+        if (type == od::json_type::boolean)
+            out = take(value.get_bool());
+        else if (type == od::json_type::null)
+            out = false; // where null is allowed, it reads as false
+        else
+            wrong(keys, key, value, "a bool", depth);
+    }
+
+    // A string value as UTF-8: its bytes in the document when it holds no escape, else resolved
+    // into scratch.
+    static std::string_view utf8(od::value &value, bool *ascii = nullptr)
+    {
+        const RawString raw = rawString(take(value.get_raw_json_string()).raw());
+        if (ascii)
+            *ascii = raw.ascii;
+        if (!raw.escaped)
+            return raw.bytes;
+        thread_local std::string scratch;
+        unescape(raw.bytes, scratch);
+        return scratch;
+    }
+
+    static QString textOf(od::value &value)
+    {
+        bool ascii = false;
+        const std::string_view bytes = utf8(value, &ascii);
+        const auto size = static_cast<qsizetype>(bytes.size());
+        return ascii ? QString::fromLatin1(bytes.data(), size) : QString::fromUtf8(bytes.data(), size);
+    }
+
+    static void text(Keys &keys, std::uint8_t key, od::value &value, QString &out, int depth)
+    {
+        const od::json_type type = typeOf(keys, key, value);
+        if (type == od::json_type::string)
+            out = textOf(value);
+        else if (type != od::json_type::null)
+            wrong(keys, key, value, "a string", depth);
+    }
+
+    static void text(Keys &keys, std::uint8_t key, od::value &value, std::optional<QString> &out, int depth)
+    {
+        const od::json_type type = typeOf(keys, key, value);
+        if (type == od::json_type::string)
+            out = textOf(value);
+        else if (type == od::json_type::null)
+            out.reset();
+        else
+            wrong(keys, key, value, "a string", depth);
+    }
+
+    static void id(Keys &keys, std::uint8_t key, od::value &value, QUuid &out, int depth)
+    {
+        const od::json_type type = typeOf(keys, key, value);
+        if (type == od::json_type::string) {
+            if (const auto parsed = uuid::parse(utf8(value)))
+                out = *parsed;
+            else
+                keys.wrongType(key, "a valid UUID");
+        } else if (type != od::json_type::null) {
+            wrong(keys, key, value, "a UUID string", depth);
+        }
+    }
+
+    static void id(Keys &keys, std::uint8_t key, od::value &value, std::optional<QUuid> &out, int depth)
+    {
+        const od::json_type type = typeOf(keys, key, value);
+        if (type == od::json_type::null)
+            out.reset();
+        else
+            id(keys, key, value, out.emplace(), depth);
+    }
+
+    static void integer(Keys &keys, std::uint8_t key, od::value &value, qint64 &out, int depth)
+    {
+        const od::json_type type = typeOf(keys, key, value);
+        if (type == od::json_type::null)
+            return;
+        if (type != od::json_type::number)
+            return wrong(keys, key, value, "a 64-bit integer", depth);
+        od::number n = take(value.get_number());
+        switch (n.get_number_type()) {
+        case od::number_type::signed_integer: out = n.get_int64(); return;
+        case od::number_type::unsigned_integer: break; // at least 2^63
+        case od::number_type::floating_point_number: {
             // A whole number written with a fraction or exponent (3.0, 1e2) still counts.
-            const double d = v.real;
+            const double d = n.get_double();
             if (d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
                 out = static_cast<qint64>(d);
                 return;
             }
+            break;
         }
-        wrongType(f, "a 64-bit integer");
+        }
+        keys.wrongType(key, "a 64-bit integer");
     }
 
-    template<typename T>
-    void read(Frame &f, const Scalar &v, std::optional<T> &out)
+    static void base64(Keys &keys, std::uint8_t key, od::value &value, std::optional<QByteArray> &out, int depth)
     {
-        if (!absent(f, v, out))
-            read(f, v, out.emplace());
-    }
-
-    // Missing or null reads as false.
-    void readFlag(Frame &f, const Scalar &v, bool &out)
-    {
-        if (v.type == Scalar::null)
-            out = false;
-        read(f, v, out);
-    }
-
-    void readBase64(Frame &f, const Scalar &v, std::optional<QByteArray> &out)
-    {
-        if (absent(f, v, out))
+        const od::json_type type = typeOf(keys, key, value);
+        if (type == od::json_type::null) {
+            out.reset();
             return;
-        present(f, v);
-        if (v.type != Scalar::string)
-            return wrongType(f, "a Base64 string");
-        if (!isStrictBase64(v.text, v.size))
-            return wrongType(f, "valid Base64");
+        }
+        if (type != od::json_type::string)
+            return wrong(keys, key, value, "a Base64 string", depth);
+        const std::string_view text = utf8(value);
+        if (!isStrictBase64(text))
+            return keys.wrongType(key, "valid Base64");
         auto decoded = QByteArray::fromBase64Encoding(
-            QByteArray::fromRawData(v.text, static_cast<qsizetype>(v.size)), QByteArray::AbortOnBase64DecodingErrors);
+            QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())),
+            QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
-            return wrongType(f, "valid Base64");
+            return keys.wrongType(key, "valid Base64");
         out = std::move(decoded.decoded);
     }
 
-    // An array key given something else than an array.
+    // Arrays of records. Elements are read into a buffer kept for their type, and the record's list
+    // is made from it at the end, at its final size. Along any path of nested records each type of
+    // element has at most one array open, so one buffer per type suffices.
+
     template<typename T>
-    void read(Frame &f, const Scalar &v, QList<T> &out)
+    static std::vector<T> &buffer()
     {
-        if (present(f, v))
-            return wrongType(f, "an array");
-        out.clear();
+        // Kept with the thread, so that their room outlasts one document.
+        thread_local std::vector<T> elements;
+        return elements;
+    }
+
+    // The first element found wrong decides; the rest is only checked as JSON.
+    template<typename T>
+    void array(Keys &keys, std::uint8_t key, od::value &value, QList<T> &out, int depth)
+    {
+        const od::json_type type = typeOf(keys, key, value);
+        if (type == od::json_type::null) {
+            out.clear();
+            return;
+        }
+        if (type != od::json_type::array)
+            return wrong(keys, key, value, "an array", depth);
+        if (depth >= maxDepth)
+            throw Malformed{simdjson::DEPTH_ERROR};
+        std::vector<T> &elements = buffer<T>();
+        elements.clear();
+        bool failed = false;
+        for (auto result : take(value.get_array())) {
+            od::value element = take(std::move(result));
+            if (failed) {
+                skip(element, depth + 1);
+                continue;
+            }
+            if (take(element.type()) != od::json_type::object) {
+                keys.fail(key, QStringLiteral("An element of \"%1\" in %2 is not an object")
+                                   .arg(keys.name(key), QLatin1String(keys.record().label)));
+                skip(element, depth + 1);
+                failed = true;
+                continue;
+            }
+            if (auto fault = object(element, elements.emplace_back(), depth + 1)) {
+                keys.fail(key, std::move(*fault));
+                failed = true;
+            }
+        }
+        if (!failed)
+            out = QList<T>(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
+        elements.clear();
     }
 
     template<typename T>
-    void read(Frame &f, const Scalar &v, std::optional<QList<T>> &out)
+    void array(Keys &keys, std::uint8_t key, od::value &value, std::optional<QList<T>> &out, int depth)
     {
-        if (!absent(f, v, out))
-            wrongType(f, "an array");
+        if (take(value.type()) == od::json_type::null) {
+            typeOf(keys, key, value);
+            out.reset();
+            return;
+        }
+        array(keys, key, value, out ? *out : out.emplace(), depth);
     }
 
-    // An object key given something else than an object.
+    // A record as the value of key, replacing an earlier one.
     template<typename T>
-    void readObject(Frame &f, const Scalar &v, std::optional<T> &out)
+    void nested(Keys &keys, std::uint8_t key, od::value &value, std::optional<T> &out, int depth)
     {
-        if (!absent(f, v, out))
-            wrongType(f, "an object");
+        const od::json_type type = typeOf(keys, key, value);
+        if (type == od::json_type::null) {
+            out.reset();
+            return;
+        }
+        if (type != od::json_type::object)
+            return wrong(keys, key, value, "an object", depth);
+        if (auto fault = object(value, out.emplace(), depth + 1))
+            keys.fail(key, std::move(*fault));
     }
 
-    // Every key of every record, for any value but an array or object it takes; the direct paths
-    // cover the common cases of the same keys.
-    void set(Frame &f, const Scalar &v)
-    {
-        switch (f.kind) {
-        case Kind::library: {
-            auto &r = *static_cast<Store::Library *>(f.record);
-            switch (f.key) {
-            case LibraryKey::projects: return read(f, v, r.projects);
-            case LibraryKey::session: return readObject(f, v, r.session);
-            case LibraryKey::trash: return read(f, v, r.trash);
-            case LibraryKey::unassigned: return read(f, v, r.unassigned);
-            }
-            return;
-        }
-        case Kind::project: {
-            auto &r = *static_cast<Project *>(f.record);
-            switch (f.key) {
-            case ProjectKey::id: return read(f, v, r.id);
-            case ProjectKey::name: return read(f, v, r.name);
-            case ProjectKey::lastWorkedAt: return read(f, v, r.lastWorkedAt);
-            case ProjectKey::emoji: return read(f, v, r.emoji);
-            case ProjectKey::logo: return readBase64(f, v, r.logo);
-            case ProjectKey::background: return read(f, v, r.background);
-            case ProjectKey::isCompleted: return readFlag(f, v, r.isCompleted);
-            case ProjectKey::lists: return read(f, v, r.lists);
-            case ProjectKey::ideas: return read(f, v, r.ideas);
-            case ProjectKey::seconds: return read(f, v, f.seconds);
-            case ProjectKey::sessions: return read(f, v, r.sessions);
-            case ProjectKey::earlierSeconds: return read(f, v, r.earlierSeconds);
-            }
-            return;
-        }
-        case Kind::list: {
-            auto &r = *static_cast<TodoList *>(f.record);
-            switch (f.key) {
-            case ListKey::id: return read(f, v, r.id);
-            case ListKey::title: return read(f, v, r.title);
-            case ListKey::createdAt: return read(f, v, r.createdAt);
-            case ListKey::lastWorkedAt: return read(f, v, r.lastWorkedAt);
-            case ListKey::note: return read(f, v, r.note);
-            case ListKey::background: return read(f, v, r.background);
-            case ListKey::deadline: return read(f, v, r.deadline);
-            case ListKey::items: return read(f, v, r.items);
-            }
-            return;
-        }
-        case Kind::item: {
-            auto &r = *static_cast<TodoItem *>(f.record);
-            switch (f.key) {
-            case ItemKey::id: return read(f, v, r.id);
-            case ItemKey::text: return read(f, v, r.text);
-            case ItemKey::isDone: return read(f, v, r.isDone);
-            case ItemKey::completedAt: return read(f, v, r.completedAt);
-            case ItemKey::isRejected: return readFlag(f, v, r.isRejected);
-            case ItemKey::movedTo: return read(f, v, r.movedTo);
-            case ItemKey::linkedItemID: return read(f, v, r.linkedItemID);
-            case ItemKey::closedAt: return read(f, v, r.closedAt);
-            }
-            return;
-        }
-        case Kind::workSession: {
-            auto &r = *static_cast<WorkSession *>(f.record);
-            switch (f.key) {
-            case WorkSessionKey::id: return read(f, v, r.id);
-            case WorkSessionKey::start: return read(f, v, r.start);
-            case WorkSessionKey::seconds: return read(f, v, r.seconds);
-            }
-            return;
-        }
-        case Kind::entry: {
-            auto &r = *static_cast<DeletedEntry *>(f.record);
-            switch (f.key) {
-            case EntryKey::id: return read(f, v, r.id);
-            case EntryKey::deletedAt: return read(f, v, r.deletedAt);
-            case EntryKey::projectID: return read(f, v, r.projectID);
-            case EntryKey::projectName: return read(f, v, r.projectName);
-            case EntryKey::listID: return read(f, v, r.listID);
-            case EntryKey::listName: return read(f, v, r.listName);
-            case EntryKey::index: return read(f, v, r.index);
-            case EntryKey::project: return readObject(f, v, r.project);
-            case EntryKey::list: return readObject(f, v, r.list);
-            case EntryKey::task: return readObject(f, v, r.task);
-            }
-            return;
-        }
-        case Kind::session: {
-            auto &r = *static_cast<Store::Session *>(f.record);
-            switch (f.key) {
-            case SessionKey::projectID: return read(f, v, r.projectID);
-            case SessionKey::startedAt: return read(f, v, r.startedAt);
-            case SessionKey::accumulated: return read(f, v, r.accumulated);
-            case SessionKey::resumesAt: return read(f, v, r.resumesAt);
-            case SessionKey::beganAt: return read(f, v, r.beganAt);
-            case SessionKey::awayFrom: return read(f, v, r.awayFrom);
-            case SessionKey::awayTo: return read(f, v, r.awayTo);
-            case SessionKey::awayEarlier: return read(f, v, r.awayEarlier);
-            case SessionKey::marks: return read(f, v, r.marks);
-            case SessionKey::voided: return read(f, v, r.voided);
-            }
-            return;
-        }
-        case Kind::mark: {
-            auto &r = *static_cast<Store::Mark *>(f.record);
-            switch (f.key) {
-            case MarkKey::projectID: return read(f, v, r.projectID);
-            case MarkKey::itemID: return read(f, v, r.itemID);
-            case MarkKey::elapsed: return read(f, v, r.elapsed);
-            case MarkKey::completedAt: return read(f, v, r.completedAt);
-            }
-            return;
-        }
-        }
-    }
-
-    // Arrays. Elements are read into a buffer kept for their type, and the record's list is made
-    // from it at the end, at its final size. Along any path of nested records each type of element
-    // has at most one array open, so one buffer per type suffices.
+    // Records. Each reads its object and returns its first fault.
 
     template<typename T>
-    std::vector<T> &buffer()
+    std::optional<QString> object(od::value &value, T &out, int depth)
     {
+        if (depth >= maxDepth)
+            throw Malformed{simdjson::DEPTH_ERROR};
+        od::object object = take(value.get_object());
         if constexpr (std::is_same_v<T, Project>)
-            return m_projects;
+            return project(object, out, depth);
         else if constexpr (std::is_same_v<T, TodoList>)
-            return m_lists;
+            return list(object, out, depth);
         else if constexpr (std::is_same_v<T, TodoItem>)
-            return m_items;
+            return item(object, out, depth);
         else if constexpr (std::is_same_v<T, WorkSession>)
-            return m_workSessions;
+            return workSession(object, out, depth);
         else if constexpr (std::is_same_v<T, DeletedEntry>)
-            return m_entries;
+            return entry(object, out, depth);
+        else if constexpr (std::is_same_v<T, Store::Session>)
+            return session(object, out, depth);
         else
-            return m_marks;
+            return mark(object, out, depth);
     }
 
-    template<typename T>
-    static constexpr Kind kindOf()
+    template<typename Field>
+    void libraryField(Store::Library &r, Keys &keys, Field &&result, int depth)
     {
-        if constexpr (std::is_same_v<T, Project>)
-            return Kind::project;
-        else if constexpr (std::is_same_v<T, TodoList>)
-            return Kind::list;
-        else if constexpr (std::is_same_v<T, TodoItem>)
-            return Kind::item;
-        else if constexpr (std::is_same_v<T, WorkSession>)
-            return Kind::workSession;
-        else if constexpr (std::is_same_v<T, DeletedEntry>)
-            return Kind::entry;
-        else
-            return Kind::mark;
+        auto found = keyed(keys, std::forward<Field>(result), depth);
+        if (!found)
+            return;
+        auto &[key, v] = *found;
+        switch (key) {
+        case LibraryKey::projects: return array(keys, key, v, r.projects, depth);
+        case LibraryKey::session: return nested(keys, key, v, r.session, depth);
+        case LibraryKey::trash: return array(keys, key, v, r.trash, depth);
+        case LibraryKey::unassigned: return array(keys, key, v, r.unassigned, depth);
+        }
     }
 
-    // Calls visit with the list that f's key holds, if it holds one.
-    template<typename Visit>
-    static bool withList(Frame &f, Visit &&visit)
-    {
-        switch (f.kind) {
-        case Kind::library: {
-            auto &r = *static_cast<Store::Library *>(f.record);
-            switch (f.key) {
-            case LibraryKey::projects: visit(r.projects); return true;
-            case LibraryKey::trash: visit(r.trash); return true;
-            case LibraryKey::unassigned: visit(r.unassigned); return true;
-            }
-            return false;
-        }
-        case Kind::project: {
-            auto &r = *static_cast<Project *>(f.record);
-            switch (f.key) {
-            case ProjectKey::lists: visit(r.lists); return true;
-            case ProjectKey::ideas: visit(r.ideas); return true;
-            case ProjectKey::sessions: visit(r.sessions); return true;
-            }
-            return false;
-        }
-        case Kind::list:
-            if (f.key != ListKey::items)
-                return false;
-            visit(static_cast<TodoList *>(f.record)->items);
-            return true;
-        case Kind::session: {
-            auto &r = *static_cast<Store::Session *>(f.record);
-            switch (f.key) {
-            case SessionKey::marks: visit(r.marks ? *r.marks : r.marks.emplace()); return true;
-            case SessionKey::voided: visit(r.voided ? *r.voided : r.voided.emplace()); return true;
-            }
-            return false;
-        }
-        case Kind::item:
-        case Kind::workSession:
-        case Kind::entry:
-        case Kind::mark:
-            return false;
-        }
-        return false;
-    }
-
-    bool startArrayValue(Frame &f)
-    {
-        return withList(f, [this]<typename T>(QList<T> &) { buffer<T>().clear(); });
-    }
-
-    // An object within the array value of f's key: its element. f is not valid after this.
-    void startElement(Frame &f)
-    {
-        withList(f, [this]<typename T>(QList<T> &) { push(kindOf<T>(), &buffer<T>().emplace_back()); });
-    }
-
-    void endArrayValue(Frame &f)
-    {
-        f.inArray = false;
-        withList(f, [this]<typename T>(QList<T> &list) {
-            std::vector<T> &elements = buffer<T>();
-            list = QList<T>(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
-            elements.clear();
-        });
-    }
-
-    // An object as the value of f's key, replacing an earlier one. f is not valid after this.
-    bool startObjectValue(Frame &f)
-    {
-        if (f.kind == Kind::library && f.key == LibraryKey::session) {
-            f.seen |= bit(f.key);
-            push(Kind::session, &static_cast<Store::Library *>(f.record)->session.emplace());
-            return true;
-        }
-        if (f.kind != Kind::entry)
-            return false;
-        auto &r = *static_cast<DeletedEntry *>(f.record);
-        switch (f.key) {
-        case EntryKey::project:
-            f.seen |= bit(f.key);
-            push(Kind::project, &r.project.emplace());
-            return true;
-        case EntryKey::list:
-            f.seen |= bit(f.key);
-            push(Kind::list, &r.list.emplace());
-            return true;
-        case EntryKey::task:
-            f.seen |= bit(f.key);
-            push(Kind::item, &r.task.emplace());
-            return true;
-        }
-        return false;
-    }
-
-    // The end of f's object: its faults in the order read, then the rules between its keys.
-    bool finish(Frame &f)
-    {
-        switch (f.kind) {
-        case Kind::library:
-            return check(f, bits(LibraryKey::projects));
-        case Kind::project:
-            return finishProject(f);
-        case Kind::list:
-            return check(f, bits(ListKey::id, ListKey::title, ListKey::createdAt, ListKey::items));
-        case Kind::item:
-            return check(f, bits(ItemKey::id, ItemKey::text, ItemKey::isDone));
-        case Kind::workSession:
-            return check(f, bits(WorkSessionKey::id, WorkSessionKey::start, WorkSessionKey::seconds));
-        case Kind::entry:
-            return check(f, bits(EntryKey::id, EntryKey::deletedAt, EntryKey::projectID, EntryKey::projectName,
-                                 EntryKey::index));
-        case Kind::session:
-            return check(f, bits(SessionKey::projectID));
-        case Kind::mark:
-            return check(f, bits(MarkKey::projectID, MarkKey::itemID, MarkKey::elapsed));
-        }
-        return true;
-    }
-
-    bool finishProject(Frame &f)
+    std::optional<QString> project(od::object &object, Project &r, int depth)
     {
         using K = ProjectKey;
-        Project &project = target<Project>(f);
-        if (!check(f, bits(K::id, K::name, K::lists), ~bits(K::background, K::seconds, K::earlierSeconds)))
-            return false;
-        // Older documents carry only the total.
-        if (f.seen & bit(K::earlierSeconds)) {
-            if (!check(f, 0, bit(K::earlierSeconds)))
-                return false;
-        } else {
-            if (!check(f, bit(K::seconds), bit(K::seconds)))
-                return false;
-            project.earlierSeconds = f.seconds;
+        Keys keys(Kind::project);
+        double seconds = 0; // the total, read only in older documents
+        for (auto field : object) {
+            auto found = keyed(keys, std::move(field), depth);
+            if (!found)
+                continue;
+            auto &[key, v] = *found;
+            switch (key) {
+            case K::id: id(keys, key, v, r.id, depth); break;
+            case K::name: text(keys, key, v, r.name, depth); break;
+            case K::lastWorkedAt: number(keys, key, v, r.lastWorkedAt, depth); break;
+            case K::emoji: text(keys, key, v, r.emoji, depth); break;
+            case K::logo: base64(keys, key, v, r.logo, depth); break;
+            case K::background: text(keys, key, v, r.background, depth); break;
+            case K::isCompleted: flag(keys, key, v, r.isCompleted, depth); break;
+            case K::lists: array(keys, key, v, r.lists, depth); break;
+            case K::ideas: array(keys, key, v, r.ideas, depth); break;
+            case K::seconds: number(keys, key, v, seconds, depth); break;
+            case K::sessions: array(keys, key, v, r.sessions, depth); break;
+            case K::earlierSeconds: number(keys, key, v, r.earlierSeconds, depth); break;
+            }
         }
+        if (auto fault = keys.check(bits(K::id, K::name, K::lists), ~bits(K::background, K::seconds, K::earlierSeconds)))
+            return fault;
+        // Older documents carry only the total.
+        if (keys.seen & bit(K::earlierSeconds)) {
+            if (auto fault = keys.check(0, bit(K::earlierSeconds)))
+                return fault;
+        } else {
+            if (auto fault = keys.check(bit(K::seconds), bit(K::seconds)))
+                return fault;
+            r.earlierSeconds = seconds;
+        }
+        // The total is written with every save: a document whose total is not finite could be
+        // read but never saved again.
+        Seconds total = r.earlierSeconds;
+        for (const WorkSession &session : std::as_const(r.sessions))
+            total += session.seconds;
+        if (!std::isfinite(total))
+            return QStringLiteral("The time worked on project \"%1\" is too large").arg(r.name);
         // Older projects took their colour from their lists.
-        if (f.named & bit(K::background))
-            return check(f, 0, bit(K::background));
-        for (const TodoList &list : std::as_const(project.lists)) {
+        if (keys.named & bit(K::background))
+            return keys.check(0, bit(K::background));
+        for (const TodoList &list : std::as_const(r.lists)) {
             if (list.background) {
-                project.background = list.background;
+                r.background = list.background;
                 break;
             }
         }
-        return true;
+        return std::nullopt;
     }
 
-    Store::Library m_library;
-    std::vector<Frame> m_stack;
-    std::vector<Project> m_projects;
-    std::vector<TodoList> m_lists;
-    std::vector<TodoItem> m_items;
-    std::vector<WorkSession> m_workSessions;
-    std::vector<DeletedEntry> m_entries;
-    std::vector<Store::Mark> m_marks;
-    std::vector<Failure> m_failures;
-    QString m_message;                // of the record that finished last
+    std::optional<QString> list(od::object &object, TodoList &r, int depth)
+    {
+        using K = ListKey;
+        Keys keys(Kind::list);
+        for (auto field : object) {
+            auto found = keyed(keys, std::move(field), depth);
+            if (!found)
+                continue;
+            auto &[key, v] = *found;
+            switch (key) {
+            case K::id: id(keys, key, v, r.id, depth); break;
+            case K::title: text(keys, key, v, r.title, depth); break;
+            case K::createdAt: number(keys, key, v, r.createdAt, depth); break;
+            case K::lastWorkedAt: number(keys, key, v, r.lastWorkedAt, depth); break;
+            case K::note: text(keys, key, v, r.note, depth); break;
+            case K::background: text(keys, key, v, r.background, depth); break;
+            case K::deadline: number(keys, key, v, r.deadline, depth); break;
+            case K::items: array(keys, key, v, r.items, depth); break;
+            }
+        }
+        return keys.check(bits(K::id, K::title, K::createdAt, K::items));
+    }
+
+    std::optional<QString> item(od::object &object, TodoItem &r, int depth)
+    {
+        using K = ItemKey;
+        Keys keys(Kind::item);
+        for (auto field : object) {
+            auto found = keyed(keys, std::move(field), depth);
+            if (!found)
+                continue;
+            auto &[key, v] = *found;
+            switch (key) {
+            case K::id: id(keys, key, v, r.id, depth); break;
+            case K::text: text(keys, key, v, r.text, depth); break;
+            case K::isDone: flag(keys, key, v, r.isDone, depth); break;
+            case K::completedAt: number(keys, key, v, r.completedAt, depth); break;
+            case K::isRejected: flag(keys, key, v, r.isRejected, depth); break;
+            case K::movedTo: id(keys, key, v, r.movedTo, depth); break;
+            case K::linkedItemID: id(keys, key, v, r.linkedItemID, depth); break;
+            case K::closedAt: number(keys, key, v, r.closedAt, depth); break;
+            }
+        }
+        return keys.check(bits(K::id, K::text, K::isDone));
+    }
+
+    std::optional<QString> workSession(od::object &object, WorkSession &r, int depth)
+    {
+        using K = WorkSessionKey;
+        Keys keys(Kind::workSession);
+        for (auto field : object) {
+            auto found = keyed(keys, std::move(field), depth);
+            if (!found)
+                continue;
+            auto &[key, v] = *found;
+            switch (key) {
+            case K::id: id(keys, key, v, r.id, depth); break;
+            case K::start: number(keys, key, v, r.start, depth); break;
+            case K::seconds: number(keys, key, v, r.seconds, depth); break;
+            }
+        }
+        return keys.check(bits(K::id, K::start, K::seconds));
+    }
+
+    std::optional<QString> entry(od::object &object, DeletedEntry &r, int depth)
+    {
+        using K = EntryKey;
+        Keys keys(Kind::entry);
+        for (auto field : object) {
+            auto found = keyed(keys, std::move(field), depth);
+            if (!found)
+                continue;
+            auto &[key, v] = *found;
+            switch (key) {
+            case K::id: id(keys, key, v, r.id, depth); break;
+            case K::deletedAt: number(keys, key, v, r.deletedAt, depth); break;
+            case K::projectID: id(keys, key, v, r.projectID, depth); break;
+            case K::projectName: text(keys, key, v, r.projectName, depth); break;
+            case K::listID: id(keys, key, v, r.listID, depth); break;
+            case K::listName: text(keys, key, v, r.listName, depth); break;
+            case K::index: integer(keys, key, v, r.index, depth); break;
+            case K::project: nested(keys, key, v, r.project, depth); break;
+            case K::list: nested(keys, key, v, r.list, depth); break;
+            case K::task: nested(keys, key, v, r.task, depth); break;
+            }
+        }
+        return keys.check(bits(K::id, K::deletedAt, K::projectID, K::projectName, K::index));
+    }
+
+    std::optional<QString> session(od::object &object, Store::Session &r, int depth)
+    {
+        using K = SessionKey;
+        Keys keys(Kind::session);
+        for (auto field : object) {
+            auto found = keyed(keys, std::move(field), depth);
+            if (!found)
+                continue;
+            auto &[key, v] = *found;
+            switch (key) {
+            case K::projectID: id(keys, key, v, r.projectID, depth); break;
+            case K::startedAt: number(keys, key, v, r.startedAt, depth); break;
+            case K::accumulated: number(keys, key, v, r.accumulated, depth); break;
+            case K::resumesAt: number(keys, key, v, r.resumesAt, depth); break;
+            case K::beganAt: number(keys, key, v, r.beganAt, depth); break;
+            case K::awayFrom: number(keys, key, v, r.awayFrom, depth); break;
+            case K::awayTo: number(keys, key, v, r.awayTo, depth); break;
+            case K::awayEarlier: number(keys, key, v, r.awayEarlier, depth); break;
+            case K::marks: array(keys, key, v, r.marks, depth); break;
+            case K::voided: array(keys, key, v, r.voided, depth); break;
+            }
+        }
+        return keys.check(bits(K::projectID));
+    }
+
+    std::optional<QString> mark(od::object &object, Store::Mark &r, int depth)
+    {
+        using K = MarkKey;
+        Keys keys(Kind::mark);
+        for (auto field : object) {
+            auto found = keyed(keys, std::move(field), depth);
+            if (!found)
+                continue;
+            auto &[key, v] = *found;
+            switch (key) {
+            case K::projectID: id(keys, key, v, r.projectID, depth); break;
+            case K::itemID: id(keys, key, v, r.itemID, depth); break;
+            case K::elapsed: number(keys, key, v, r.elapsed, depth); break;
+            case K::completedAt: number(keys, key, v, r.completedAt, depth); break;
+            }
+        }
+        return keys.check(bits(K::projectID, K::itemID, K::elapsed));
+    }
+
     std::optional<QString> m_failure; // of the library
-    size_t m_skip = 0;                // containers open in a value being skipped
-    bool m_notObject = false;
 };
 
-// Copies the document to out up to the first byte that is a NUL or not part of well-formed UTF-8,
-// and returns that byte's offset, or size when there is none. Checked once over the whole
-// document, which lets the parser copy strings without checking them.
-size_t copyWellFormed(const char *data, size_t size, char *out)
+// The offset of the first byte that is a NUL or not part of well-formed UTF-8, or size. Looked for
+// only once the parser has refused the document, to say where.
+size_t firstBadByte(const char *data, size_t size)
 {
     const auto *s = reinterpret_cast<const unsigned char *>(data);
     size_t i = 0;
     while (i < size) {
-#if defined(__SSE2__)
-        // Runs of ASCII without NUL: bytes that are positive as signed.
-        const __m128i zero = _mm_setzero_si128();
-        const auto plain = [zero](__m128i v) { return _mm_cmpgt_epi8(v, zero); };
-        while (i + 64 <= size) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 32));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 48));
-            const __m128i ok = _mm_and_si128(_mm_and_si128(plain(a), plain(b)), _mm_and_si128(plain(c), plain(d)));
-            if (_mm_movemask_epi8(ok) != 0xffff)
-                break;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), a);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 16), b);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 32), c);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 48), d);
-            i += 64;
-        }
-        if (i + 16 <= size) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            if (_mm_movemask_epi8(plain(v)) == 0xffff) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), v);
-                i += 16;
-                continue;
-            }
-        }
-#endif
         const unsigned char c = s[i];
         if (c == 0)
             return i;
         if (c < 0x80) {
-            out[i++] = static_cast<char>(c);
+            ++i;
             continue;
         }
         size_t length = 0;
@@ -1184,7 +1065,6 @@ size_t copyWellFormed(const char *data, size_t size, char *out)
             if ((s[i + k] & 0xc0) != 0x80)
                 return i;
         }
-        std::memcpy(out + i, s + i, length);
         i += length;
     }
     return size;
@@ -1269,21 +1149,28 @@ size_t textRoom(const std::optional<QString> &s)
     return s ? textRoom(*s) : 0;
 }
 
+// A growing byte buffer, kept from one document to the next.
+struct Buffer {
+    std::unique_ptr<char[]> data;
+    size_t capacity = 0;
+};
+
 class Emitter {
 public:
-    // Writes into buffer, which keeps its capacity from one document to the next.
-    Emitter(rapidjson::StringBuffer &buffer, size_t capacity)
+    Emitter(Buffer &buffer, size_t capacity)
         : m_buffer(buffer)
-        , m_escaper(m_scratch)
     {
-        m_buffer.Clear();
-        m_out = m_buffer.Push(capacity);
-        m_end = m_out + capacity;
+        if (m_buffer.capacity < capacity) {
+            m_buffer.data.reset(new char[capacity]);
+            m_buffer.capacity = capacity;
+        }
+        m_out = m_buffer.data.get();
+        m_end = m_out + m_buffer.capacity;
     }
 
     QByteArray result() const
     {
-        const char *begin = m_end - m_buffer.GetSize();
+        const char *begin = m_buffer.data.get();
         return QByteArray(begin, m_out - begin);
     }
 
@@ -1317,12 +1204,14 @@ private:
 
     void grow(size_t size)
     {
-        const size_t total = m_buffer.GetSize();
-        const size_t used = total - static_cast<size_t>(m_end - m_out);
-        const size_t extra = std::max(size, total);
-        char *added = m_buffer.Push(extra); // may move the buffer
-        m_out = added - total + used;
-        m_end = added + extra;
+        const size_t used = static_cast<size_t>(m_out - m_buffer.data.get());
+        const size_t capacity = used + std::max(size, m_buffer.capacity);
+        std::unique_ptr<char[]> bigger(new char[capacity]);
+        std::memcpy(bigger.get(), m_buffer.data.get(), used);
+        m_buffer.data = std::move(bigger);
+        m_buffer.capacity = capacity;
+        m_out = m_buffer.data.get() + used;
+        m_end = m_buffer.data.get() + capacity;
     }
 
     template<size_t N>
@@ -1353,35 +1242,58 @@ private:
     void text(const QString &s)
     {
         const size_t size = static_cast<size_t>(s.size());
+        const auto *units = reinterpret_cast<const char16_t *>(s.constData());
         char *const start = m_out;
         *start = '"';
-        const unsigned found = narrow(reinterpret_cast<const char16_t *>(s.constData()), size, start + 1);
+        const unsigned found = narrow(units, size, start + 1);
         if (found == 0) {
             start[size + 1] = '"';
             m_out = start + size + 2;
         } else if (!(found & beyondAscii)) {
-            escaped(start + 1, size);
+            *m_out++ = '"';
+            for (size_t i = 0; i < size; ++i)
+                escape(static_cast<unsigned char>(units[i]));
+            *m_out++ = '"';
         } else {
             const QByteArray utf8 = s.toUtf8();
+            *m_out++ = '"';
             if (found & needsEscape) {
-                escaped(utf8.constData(), static_cast<size_t>(utf8.size()));
+                for (const char c : utf8)
+                    escape(static_cast<unsigned char>(c));
             } else {
-                *m_out++ = '"';
                 std::memcpy(m_out, utf8.constData(), static_cast<size_t>(utf8.size()));
                 m_out += utf8.size();
-                *m_out++ = '"';
             }
+            *m_out++ = '"';
         }
     }
 
-    // UTF-8 through the library's escaping; the bytes may lie where the string goes.
-    void escaped(const char *utf8, size_t size)
+    // One byte of UTF-8 inside a JSON string: every control character, '"' and '\\' escaped.
+    void escape(unsigned char c)
     {
-        m_scratch.Clear();
-        m_escaper.Reset(m_scratch);
-        m_escaper.String(utf8, static_cast<rapidjson::SizeType>(size));
-        std::memcpy(m_out, m_scratch.GetString(), m_scratch.GetSize());
-        m_out += m_scratch.GetSize();
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            *m_out++ = static_cast<char>(c);
+            return;
+        }
+        m_out[0] = '\\';
+        switch (c) {
+        case '"': m_out[1] = '"'; m_out += 2; return;
+        case '\\': m_out[1] = '\\'; m_out += 2; return;
+        case '\b': m_out[1] = 'b'; m_out += 2; return;
+        case '\f': m_out[1] = 'f'; m_out += 2; return;
+        case '\n': m_out[1] = 'n'; m_out += 2; return;
+        case '\r': m_out[1] = 'r'; m_out += 2; return;
+        case '\t': m_out[1] = 't'; m_out += 2; return;
+        default: {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            m_out[1] = 'u';
+            m_out[2] = '0';
+            m_out[3] = '0';
+            m_out[4] = hex[c >> 4];
+            m_out[5] = hex[c & 0xf];
+            m_out += 6;
+        }
+        }
     }
 
     void number(const char *key, double value)
@@ -1608,11 +1520,9 @@ private:
         put('}');
     }
 
-    rapidjson::StringBuffer &m_buffer;
+    Buffer &m_buffer;
     char *m_out;
     char *m_end;
-    rapidjson::StringBuffer m_scratch; // an escaped string
-    rapidjson::Writer<rapidjson::StringBuffer> m_escaper;
 };
 
 // A generous guess at the document's size from the record counts, so the buffer rarely grows.
@@ -1629,57 +1539,94 @@ size_t estimatedSize(const Store::Library &library)
     return size;
 }
 
+
+} // namespace
+
+namespace {
+
+QString describe(const char *data, size_t size, const QString &text, std::optional<size_t> offset)
+{
+    // A NUL or a byte of broken UTF-8 is named where it stands, whatever the parser met first.
+    if (const size_t bad = firstBadByte(data, size); bad != size)
+        return QStringLiteral("%1 (at offset %2)")
+            .arg(data[bad] == 0 ? QStringLiteral("Invalid NUL byte.") : QStringLiteral("Invalid UTF-8 encoding."))
+            .arg(bad);
+    if (offset)
+        return QStringLiteral("%1 (at offset %2)").arg(text).arg(*offset);
+    return text;
+}
+
+// Where the document stopped being read, if the parser can tell.
+std::optional<size_t> offsetIn(od::document &document, const char *begin, size_t size)
+{
+    const char *at = nullptr;
+    if (document.current_location().get(at) != simdjson::SUCCESS || at < begin)
+        return std::nullopt;
+    return std::min(static_cast<size_t>(at - begin), size);
+}
+
+QString parserText(simdjson::error_code code)
+{
+    return QString::fromUtf8(simdjson::error_message(code));
+}
+
 } // namespace
 
 std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
 {
-    // Parsed in place in a copy, so strings and keys stay where they are. The vectorised scanners
-    // and the key comparison read whole 16-byte blocks: the padding keeps them inside the copy.
     const size_t size = static_cast<size_t>(bytes.size());
-    std::unique_ptr<char[]> copy(new char[size + 16]);
-    char *const text = copy.get();
-    if (const size_t bad = copyWellFormed(bytes.constData(), size, text); bad != size) {
-        // JSON allows a NUL only as an escape; the parser would take a raw one for the end.
+    const char *const data = bytes.constData();
+    const auto failed = [&](const QString &text) -> std::optional<Store::Library> {
         if (error)
-            *error = QStringLiteral("%1 (at offset %2)")
-                         .arg(bytes[bad] == 0 ? QStringLiteral("Invalid NUL byte.")
-                                              : QLatin1String(rapidjson::GetParseError_En(
-                                                  rapidjson::kParseErrorStringInvalidEncoding)))
-                         .arg(bad);
+            *error = text;
         return std::nullopt;
+    };
+
+    // The parser reads a little past the end: the document is copied into a padded buffer. Both
+    // stay with the thread for documents of ordinary size, so a load touches no fresh pages.
+    constexpr size_t keptSize = size_t{16} << 20;
+    thread_local Buffer keptCopy;
+    thread_local od::parser keptParser;
+    Buffer ownCopy;
+    od::parser ownParser;
+    const bool kept = size <= keptSize;
+    Buffer &copy = kept ? keptCopy : ownCopy;
+    od::parser &parser = kept ? keptParser : ownParser;
+    const size_t room = size + simdjson::SIMDJSON_PADDING;
+    if (copy.capacity < room) {
+        copy.data.reset(new char[room]);
+        copy.capacity = room;
     }
-    std::memset(text + size, 0, 16);
-    // Iteratively, so that no nesting depth can exhaust the stack.
-    Builder builder;
-    rapidjson::Reader reader;
-    rapidjson::InsituStringStream stream(text);
-    const rapidjson::ParseResult parsed = reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag
-                                                       | rapidjson::kParseIterativeFlag>(stream, builder);
-    if (parsed.IsError()) {
-        if (error)
-            *error = QStringLiteral("%1 (at offset %2)")
-                         .arg(QLatin1String(rapidjson::GetParseError_En(parsed.Code())))
-                         .arg(parsed.Offset());
-        return std::nullopt;
+    std::memcpy(copy.data.get(), data, size);
+    std::memset(copy.data.get() + size, 0, simdjson::SIMDJSON_PADDING);
+
+    od::document document;
+    if (const auto code = parser.iterate(copy.data.get(), size, copy.capacity).get(document))
+        return failed(describe(data, size, parserText(code), std::nullopt));
+    Reader reader;
+    Store::Library library;
+    try {
+        library = reader.read(document);
+    } catch (const Malformed &malformed) {
+        return failed(describe(data, size, parserText(malformed.code), offsetIn(document, copy.data.get(), size)));
+    } catch (const Reader::NotObject &) {
+        return failed(describe(data, size, QStringLiteral("The document is not a JSON object"), std::nullopt));
     }
-    if (builder.notObject()) {
-        if (error)
-            *error = QStringLiteral("The document is not a JSON object");
-        return std::nullopt;
-    }
-    if (builder.failure()) {
-        if (error)
-            *error = *builder.failure();
-        return std::nullopt;
-    }
-    return builder.take();
+    // The parser has a position left only when something follows the object.
+    const char *rest = nullptr;
+    if (document.current_location().get(rest) == simdjson::SUCCESS)
+        return failed(describe(data, size, QStringLiteral("The document does not end after its object"),
+                               offsetIn(document, copy.data.get(), size)));
+    if (reader.failure())
+        return failed(*reader.failure());
+    return library;
 }
 
 std::optional<QByteArray> write(const Store::Library &library, QString *error)
 {
     try {
         // One buffer per thread: a save on every keystroke then touches no fresh pages.
-        thread_local rapidjson::StringBuffer buffer;
+        thread_local Buffer buffer;
         Emitter emitter(buffer, estimatedSize(library));
         emitter.library(library);
         return emitter.result();

@@ -1,5 +1,7 @@
 #include "store.h"
 
+#include "continuous_timer.h"
+#include "date_text.h"
 #include "defaults.h"
 #include "durable_file.h"
 #include "library_json.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <sys/file.h>
@@ -49,11 +52,11 @@ Store::Store(QString url, Clock now, Defaults *defaults, QObject *parent)
     , m_url(std::move(url))
     , m_now(std::move(now))
     , m_defaults(defaults ? defaults : &Defaults::shared())
-    , m_pendingBackup(new QTimer(this))
+    , m_pendingBackup(new ContinuousTimer(this))
 {
-    m_pendingBackup->setSingleShot(true);
+    m_pendingBackup->setObjectName(QStringLiteral("backup"));
     m_pendingBackup->setInterval(3000);
-    connect(m_pendingBackup, &QTimer::timeout, this, &Store::flushBackup);
+    connect(m_pendingBackup, &ContinuousTimer::timeout, this, &Store::flushBackup);
     load();
     purgeExpired();
 }
@@ -76,7 +79,8 @@ Store::Error Store::withLock(const std::function<Error()> &body) const
     if (const Error error = durable::makeFolder(folder()))
         return error;
     const QByteArray path = QFile::encodeName(folder() + QStringLiteral("/.kelvor.lock"));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Never through a link: one planted there would make the store create its target.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return posixError(errno);
     Error result;
@@ -86,6 +90,28 @@ Store::Error Store::withLock(const std::function<Error()> &body) const
         result = body();
     ::close(fd);
     return result;
+}
+
+void Store::removeLeftovers() const
+{
+    // The temporaries of durable::replaceFile: ".<name>.<uuid>.tmp". Writes happen only under the
+    // lock, so any found while it is held were left by a run that was killed.
+    const QString uuid = QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+    const auto remove = [&uuid](const QString &folder, const QString &name) {
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+            QStringLiteral("\\.") + name + QStringLiteral("\\.") + uuid + QStringLiteral("\\.tmp")));
+        const QDir dir(folder);
+        for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!pattern.match(entry).hasMatch())
+                continue;
+            const QByteArray path = QFile::encodeName(dir.filePath(entry));
+            struct stat info {};
+            if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
+                ::unlink(path.constData());
+        }
+    };
+    remove(folder(), QRegularExpression::escape(QFileInfo(m_url).fileName()));
+    remove(backupFolder(), QStringLiteral("kelvor-backup-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.json"));
 }
 
 Store::Error Store::readRevision(const QString &path, std::optional<Revision> &revision)
@@ -99,7 +125,7 @@ Store::Error Store::readRevision(const QString &path, std::optional<Revision> &r
         return posixError(errno);
     }
     if (!S_ISREG(info.st_mode))
-        return QStringLiteral("Expected a regular file at ") + path + QStringLiteral(".");
+        return QStringLiteral("Expected a regular file at ") + QFileInfo(path).absoluteFilePath() + QStringLiteral(".");
     revision = Revision{static_cast<quint64>(info.st_ino), static_cast<qint64>(info.st_mtim.tv_sec),
                         static_cast<qint64>(info.st_mtim.tv_nsec)};
     return std::nullopt;
@@ -111,6 +137,7 @@ void Store::load()
     const Error error = withLock([&]() -> Error {
         if (const Error e = readRevision(m_url, m_revision))
             return e;
+        removeLeftovers();
         auto firstWithProjects = [this]() -> std::optional<Backup> {
             for (const Backup &backup : backups()) {
                 if (backup.projectCount > 0)
@@ -161,9 +188,8 @@ Store::Error Store::recover(const Backup &backup, const QString &reason)
         return readError;
     if (const Error e = write(*library))
         return e;
-    const QDateTime date = QDateTime::fromMSecsSinceEpoch(qint64((backup.date + unixEpochOffset) * 1000.0));
     m_errorMessage = reason + QStringLiteral(" Recovered ") + QString::number(m_committed.projects.size())
-        + QStringLiteral(" projects from the backup dated ") + QLocale().toString(date, QLocale::ShortFormat)
+        + QStringLiteral(" projects from the backup dated ") + DateText::shortDateTime(backup.date)
         + QStringLiteral(".");
     return std::nullopt;
 }

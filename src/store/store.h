@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+class ContinuousTimer;
 class Defaults;
 
 // The one owner of the library: its file, history, trash and timer.
@@ -233,6 +234,8 @@ private:
     std::optional<Library> loadBackup(const Backup &backup, QString *error = nullptr) const;
     QString folder() const;
     QString backupFolder() const;
+    // Removes the temporaries that killed saves left beside the library and in Backups.
+    void removeLeftovers() const;
 
     // History (store_history.cpp)
     bool apply(Library library, const std::optional<QString> &label, const std::optional<QString> &key = std::nullopt,
@@ -277,7 +280,7 @@ private:
 
     std::optional<QString> m_readFailure;
     std::optional<Revision> m_revision;
-    QTimer *m_pendingBackup = nullptr; // waits the backup delay
+    ContinuousTimer *m_pendingBackup = nullptr; // waits the backup delay
     bool m_backupPending = false;
     struct RollingSnapshot {
         QString file;

@@ -1,5 +1,6 @@
 #include "store.h"
 
+#include "continuous_timer.h"
 #include "durable_file.h"
 #include "library_json.h"
 
@@ -95,7 +96,8 @@ QList<std::pair<QString, Instant>> Store::backupFiles() const
     const QDir dir(backupFolder());
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &name : names) {
-        if (QFileInfo(name).suffix() != QLatin1String("json"))
+        // ".json" alone is a hidden file without an extension.
+        if (!name.endsWith(QLatin1String(".json")) || name.size() == 5)
             continue;
         const QString path = dir.filePath(name);
         if (const auto date = regularFileDate(path))

@@ -1,5 +1,7 @@
 #include "store.h"
 
+#include "continuous_timer.h"
+
 #include <QHash>
 
 namespace {
@@ -173,10 +175,9 @@ void Store::announce(const QString &text)
 {
     const Notice notice{QUuid::createUuid(), text};
     setNotice(notice);
-    auto *timer = new QTimer(this);
+    auto *timer = new ContinuousTimer(this);
     timer->setObjectName(QStringLiteral("notice"));
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, timer, notice] {
+    connect(timer, &ContinuousTimer::timeout, this, [this, timer, notice] {
         timer->deleteLater();
         if (m_notice == notice)
             setNotice(std::nullopt);

@@ -29,23 +29,20 @@ int hexValue(char c)
 
 std::optional<QUuid> parse(std::string_view text)
 {
-    if (text.size() != 36)
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
         return std::nullopt;
+    // Where the two digits of each byte begin.
+    static constexpr std::array<unsigned char, 16> at{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     std::array<unsigned char, 16> bytes{};
-    int nibble = 0;
-    for (int i = 0; i < 36; ++i) {
-        const char c = text[static_cast<size_t>(i)];
-        if (i == hyphens[0] || i == hyphens[1] || i == hyphens[2] || i == hyphens[3]) {
-            if (c != '-')
-                return std::nullopt;
-            continue;
-        }
-        const int v = hexValue(c);
-        if (v < 0)
-            return std::nullopt;
-        bytes[static_cast<size_t>(nibble / 2)] |= static_cast<unsigned char>(nibble % 2 == 0 ? v << 4 : v);
-        ++nibble;
+    int bad = 0;
+    for (size_t i = 0; i < 16; ++i) {
+        const int high = hexValue(text[at[i]]);
+        const int low = hexValue(text[at[i] + 1u]);
+        bad |= high | low;
+        bytes[i] = static_cast<unsigned char>(high << 4 | low);
     }
+    if (bad < 0)
+        return std::nullopt;
     const auto b = [&bytes](size_t i) { return static_cast<uint>(bytes[i]); };
     return QUuid((b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3), static_cast<ushort>((b(4) << 8) | b(5)),
                  static_cast<ushort>((b(6) << 8) | b(7)), bytes[8], bytes[9], bytes[10], bytes[11], bytes[12],

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -33,16 +34,21 @@ TEST(CanberraPlayer, volumeBecomesDecibelsThatLibcanberraReadsBack)
 
 // An ALSA null device plays without sound hardware, so libcanberra reports
 // whether it found the sound instead of failing for want of a device.
-TEST(CanberraPlayer, playsThemeSoundsAndReportsUnknownOnes)
+// Points ALSA at a null device for the life of the process.
+void useNullAlsaDevice()
 {
-    QTemporaryDir dir;
+    static QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("asound.conf"));
     QFile file(config);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("pcm.!default { type null }\n");
     file.close();
     qputenv("ALSA_CONFIG_PATH", config.toLocal8Bit());
+}
 
+TEST(CanberraPlayer, playsThemeSoundsAndReportsUnknownOnes)
+{
+    useNullAlsaDevice();
     CanberraPlayer player("alsa");
     EXPECT_TRUE(player.play(QStringLiteral("complete"), 0.7f)) << ca_strerror(player.lastError());
     player.stop();
@@ -51,6 +57,21 @@ TEST(CanberraPlayer, playsThemeSoundsAndReportsUnknownOnes)
     EXPECT_FALSE(player.play(QStringLiteral("complete"), 0.0f)); // silence plays nothing
     EXPECT_TRUE(player.play(QStringLiteral("bell"), 1.0f)) << ca_strerror(player.lastError());
     player.stop();
+}
+
+// Playback threads may still be finishing when a player goes, as at quit.
+TEST(CanberraPlayer, playersGoWhileTheirSoundsPlay)
+{
+    useNullAlsaDevice();
+    for (int i = 0; i < 20; ++i) {
+        auto first = std::make_unique<CanberraPlayer>("alsa");
+        CanberraPlayer second("alsa");
+        EXPECT_TRUE(first->play(QStringLiteral("complete"), 0.7f)) << ca_strerror(first->lastError());
+        EXPECT_TRUE(second.play(QStringLiteral("bell"), 0.7f)) << ca_strerror(second.lastError());
+        first.reset(); // cancels only its own sound
+        if (i % 2)
+            second.stop();
+    }
 }
 
 } // namespace

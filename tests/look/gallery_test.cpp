@@ -1,4 +1,4 @@
-// Screenshots of the shared look, light and dark, written beside the test binary
+// Screenshots of the shared look, light and dark, written to the screenshot folder
 // for a person to look at: task fields, icons, symbols, tints, slim scroll bars,
 // the application logo and a blank page.
 #include "app_logo.h"
@@ -11,6 +11,7 @@
 #include "project_icon.h"
 #include "project_paper.h"
 #include "records.h"
+#include "screenshots.h"
 #include "selection_highlight.h"
 #include "slim_scroller.h"
 #include "symbols.h"
@@ -301,7 +302,8 @@ class GalleryTest : public LookTest {};
 
 TEST_F(GalleryTest, Screenshots)
 {
-    const QString folder = QStringLiteral(VANTLO_SHOT_DIR);
+    const QString folder = screenshotFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
     for (Appearance a : {Appearance::light, Appearance::dark}) {
         const QString name = a == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
         useAppearance(a);
@@ -316,7 +318,7 @@ TEST_F(GalleryTest, Screenshots)
         EXPECT_EQ(gallery.fieldsShown.first()->strikeLines().size(), 3);
 
         gallery.scroller->verticalScrollBar()->setValue(60);
-        const QString busy = folder + QStringLiteral("/look-gallery-%1.png").arg(name);
+        const QString busy = folder + QStringLiteral("/look-gallery-scrolling-%1.png").arg(name);
         ASSERT_TRUE(gallery.grab().save(busy));
 
         // After a moment without scrolling the bar has faded away: its lane shows
@@ -333,7 +335,7 @@ TEST_F(GalleryTest, Screenshots)
         };
         EXPECT_FALSE(laneClear());
         EXPECT_TRUE(waitFor(laneClear, 3000));
-        const QString idle = folder + QStringLiteral("/look-gallery-%1-idle.png").arg(name);
+        const QString idle = folder + QStringLiteral("/look-gallery-idle-%1.png").arg(name);
         ASSERT_TRUE(gallery.grab().save(idle));
         EXPECT_GT(QFileInfo(busy).size(), 10000);
         std::cout << "wrote " << busy.toStdString() << " and " << idle.toStdString() << std::endl;

@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include "continuous_timer.h"
+
 #include "library_json.h"
 
 #include <QCoreApplication>
@@ -71,20 +73,22 @@ TEST_F(BackupsTest, RollingBackupFollowsSavesWithinItsWindow)
     EXPECT_NE(Access::rollingFile(s), rolling);
 }
 
-TEST_F(BackupsTest, TheBackupTimerFiresOnceForABurst)
+TEST_F(BackupsTest, TheBackupWaitsThreeSecondsOfTheContinuousClockOnceForABurst)
 {
+    ManualClock clock;
     Store &s = open();
     ASSERT_TRUE(Access::commit(s, libraryOf(1)));
     ASSERT_TRUE(Access::commit(s, libraryOf(2)));
-    auto *timer = s.findChild<QTimer *>();
+    auto *timer = s.findChild<ContinuousTimer *>(QStringLiteral("backup"));
     ASSERT_TRUE(timer && timer->isActive());
     EXPECT_EQ(timer->interval(), 3000);
-    const int remaining = timer->remainingTime();
+    clock.advance(2000);
     ASSERT_TRUE(Access::commit(s, libraryOf(3)));
-    EXPECT_LE(timer->remainingTime(), remaining); // not restarted
-    timer->start(0);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    EXPECT_EQ(timer->remainingTime(), 1000); // not restarted
+    clock.advance(999);
+    EXPECT_TRUE(Access::backupPending(s));
+    EXPECT_NE(read(*Access::rollingFile(s)), fileBytes());
+    clock.advance(1);
     EXPECT_FALSE(Access::backupPending(s));
     EXPECT_EQ(read(*Access::rollingFile(s)), fileBytes());
 }
@@ -164,6 +168,7 @@ TEST_F(BackupsTest, ListingSkipsWhatIsNoLibrary)
     writeFile(backupFolder() + QStringLiteral("/notes.txt"), *libraryjson::write(libraryOf(1)));
     writeFile(backupFolder() + QStringLiteral("/upper.JSON"), *libraryjson::write(libraryOf(1)));
     writeFile(backupFolder() + QStringLiteral("/good.json"), *libraryjson::write(libraryOf(1)));
+    writeFile(backupFolder() + QStringLiteral("/.json"), *libraryjson::write(libraryOf(1))); // no extension
     QDir().mkpath(backupFolder() + QStringLiteral("/folder.json"));
     Store &s = open();
     const auto listed = s.backups();

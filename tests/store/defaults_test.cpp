@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class DefaultsTest : public ::testing::Test {
@@ -97,7 +99,11 @@ TEST_F(DefaultsTest, IntegersMustFitSixtyFourBits)
         {QStringLiteral(""), std::nullopt},
         {QStringLiteral("1e3"), std::nullopt},
         {qint64(12), qint64(12)},
-        {2.0, std::nullopt},
+        {2.0, qint64(2)},
+        {-3.0f, qint64(-3)},
+        {2.5, std::nullopt},
+        {9223372036854775808.0, std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
         {true, std::nullopt},
     };
     for (const auto &[value, expected] : cases) {

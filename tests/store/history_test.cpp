@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include "continuous_timer.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -132,20 +134,21 @@ TEST_F(HistoryTest, TheHundredAndFirstEditDropsTheOldest)
     EXPECT_EQ(Access::undoStack(store()).first().before.projects[0].lists[0].title, QStringLiteral("T1"));
 }
 
-TEST_F(HistoryTest, ALaterNoticeOutlivesTheEarlierOnesTimer)
+TEST_F(HistoryTest, ANoticeClearsAfterSixSecondsOfTheContinuousClockUnlessReplaced)
 {
+    ManualClock clock;
     Access::announce(store(), QStringLiteral("Task deleted"));
-    Access::announce(store(), QStringLiteral("List deleted"));
-    const auto timers = store().findChildren<QTimer *>(QStringLiteral("notice"));
-    ASSERT_EQ(timers.size(), 2);
+    const auto timers = store().findChildren<ContinuousTimer *>(QStringLiteral("notice"));
+    ASSERT_EQ(timers.size(), 1);
     EXPECT_EQ(timers[0]->interval(), 6000);
-
-    timers[0]->start(0);
-    QCoreApplication::processEvents();
+    clock.advance(4000);
+    Access::announce(store(), QStringLiteral("List deleted"));
+    clock.advance(2000); // the first notice's time is up, but it was replaced
     ASSERT_TRUE(store().notice());
     EXPECT_EQ(store().notice()->text, QStringLiteral("List deleted"));
-    timers[1]->start(0);
-    QCoreApplication::processEvents();
+    clock.advance(3999);
+    EXPECT_TRUE(store().notice());
+    clock.advance(1);
     EXPECT_FALSE(store().notice());
 }
 

@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include "date_text.h"
+
 #include "durable_file.h"
 #include "library_json.h"
 #include "uuid.h"
@@ -48,7 +50,7 @@ void setDate(const QString &path, Instant instant)
 
 QString dateText(Instant instant)
 {
-    return QLocale().toString(QDateTime::fromSecsSinceEpoch(qint64(instant + unixEpochOffset)), QLocale::ShortFormat);
+    return DateText::shortDateTime(instant);
 }
 
 QStringList entries(const QString &folder)
@@ -166,6 +168,93 @@ TEST_F(LibraryFileTest, NonRegularEntryAtThePathFailsTheLoad)
     EXPECT_EQ(open().errorMessage(), expected);
     EXPECT_FALSE(Access::commit(store(), libraryOf(2)));
     EXPECT_TRUE(QFileInfo(libraryPath()).isSymLink());
+}
+
+TEST_F(LibraryFileTest, ARelativeLibraryPathIsNamedAbsoluteInTheMessage)
+{
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    QDir().mkpath(libraryPath());
+    Store s(QStringLiteral("Kelvor/projects.json"), [this] { return now; }, defaults.get());
+    QDir::setCurrent(before);
+    EXPECT_TRUE(s.errorMessage()->endsWith(QStringLiteral("Expected a regular file at ") + libraryPath()
+                                           + QStringLiteral(".")))
+        << s.errorMessage()->toStdString();
+}
+
+TEST_F(LibraryFileTest, LeftoverTemporariesOfKilledSavesAreRemovedAtLoad)
+{
+    writeFile(libraryPath(), encode(libraryOf(1)));
+    const QString id = QStringLiteral("0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9");
+    const QString backupName = QStringLiteral("kelvor-backup-0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9.json");
+    const QStringList leftovers = {folder() + QStringLiteral("/.projects.json.") + id + QStringLiteral(".tmp"),
+                                   backupFolder() + QStringLiteral("/.") + backupName + QLatin1Char('.') + id
+                                       + QStringLiteral(".tmp")};
+    // Names of other shapes, and a folder of the right name, are not the store's.
+    const QStringList others = {folder() + QStringLiteral("/.projects.json.tmp"),
+                                folder() + QStringLiteral("/.other.json.") + id + QStringLiteral(".tmp"),
+                                folder() + QStringLiteral("/.projects.json.") + id.toUpper() + QStringLiteral(".tmp"),
+                                folder() + QStringLiteral("/projects.json.") + id + QStringLiteral(".tmp"),
+                                backupFolder() + QStringLiteral("/.notes.json.") + id + QStringLiteral(".tmp"),
+                                backupFolder() + QStringLiteral("/") + backupName};
+    for (const QString &path : leftovers + others)
+        writeFile(path, "partial");
+    const QString folderLeftover = folder() + QStringLiteral("/.projects.json.") + id.left(35) + QStringLiteral("a.tmp");
+    QDir().mkpath(folderLeftover);
+
+    open();
+    for (const QString &path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : others)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(folderLeftover).isDir());
+    EXPECT_EQ(store().committed().projects.size(), 1);
+}
+
+TEST_F(LibraryFileTest, ALinkPlantedAsTheLockFileIsNotFollowed)
+{
+    QDir().mkpath(folder());
+    const QString target = dir.path() + QStringLiteral("/created-through-the-link");
+    ASSERT_TRUE(QFile::link(target, folder() + QStringLiteral("/.kelvor.lock")));
+    Store &s = open();
+    ASSERT_TRUE(s.errorMessage());
+    EXPECT_TRUE(s.errorMessage()->startsWith(QStringLiteral("Cannot load "))) << s.errorMessage()->toStdString();
+    EXPECT_FALSE(Access::commit(s, libraryOf(1)));
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(LibraryFileTest, FoldersTheStoreCreatesAreTheUsersAlone)
+{
+    const mode_t mask = ::umask(0);
+    Store &s = open();
+    ASSERT_TRUE(Access::commit(s, libraryOf(1)));
+    ::umask(mask);
+    for (const QString &path : {folder(), backupFolder()}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << path.toStdString();
+    }
+    // An existing folder keeps its mode; one in the way of a folder fails the save.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0750), 0);
+    ASSERT_TRUE(Access::commit(s, libraryOf(2)));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0750u);
+}
+
+TEST_F(LibraryFileTest, AFileThatCouldNeverBeSavedAgainIsRecoveredFromABackup)
+{
+    // Every number finite, the total written with every save not.
+    const QByteArray unsaveable = R"({"projects":[{"id":"00000000-0000-4000-8000-000000000001","name":"P","lists":[],)"
+                                  R"("earlierSeconds":1e308,"sessions":[{"id":"00000000-0000-4000-8000-000000000004",)"
+                                  R"("start":0,"seconds":1e308}]}]})";
+    writeFile(libraryPath(), unsaveable);
+    const Store::Library two = libraryOf(2);
+    writeFile(backupPath(QStringLiteral("kelvor-backup-a.json")), encode(two));
+    Store &s = open();
+    EXPECT_EQ(s.committed().projects, two.projects);
+    EXPECT_TRUE(s.errorMessage()->startsWith(QStringLiteral("The unreadable original was preserved at ")));
+    EXPECT_TRUE(Access::commit(s, libraryOf(3)));
 }
 
 TEST_F(LibraryFileTest, LockHeldAtStartDisablesSavingForTheRun)

@@ -917,3 +917,111 @@ TEST(LibraryJson, NegativeZeroAndWholeNumbersRoundTripExactly)
     EXPECT_EQ(back.sessions[0].seconds, 1e300);
     EXPECT_EQ(back.lastWorkedAt, 700000000);
 }
+
+TEST(LibraryJson, EveryCharacterBelowU0080IsWrittenAsValidJsonAndReadBack)
+{
+    // Alone, inside a long ASCII text (the vectorised scan) and beside a character beyond ASCII.
+    for (char16_t c = 0; c < 0x80; ++c) {
+        SCOPED_TRACE(int(c));
+        const QString one(QChar{c});
+        const QString texts[] = {one, QString(20, QLatin1Char('a')) + one + QString(20, QLatin1Char('b')),
+                                 QStringLiteral("é") + one};
+        for (const QString &text : texts) {
+            Project project = plainProject();
+            project.name = text;
+            const QByteArray json = writeOk(libraryOf(project));
+            EXPECT_EQ(object(json)[QStringLiteral("projects")][0][QStringLiteral("name")].toString(), text);
+            EXPECT_EQ(roundTrip(libraryOf(project)).projects.value(0).name, text);
+            for (const char byte : json)
+                EXPECT_GE(static_cast<unsigned char>(byte), 0x20u) << json.toStdString();
+        }
+    }
+    // Terminal colours, pasted: ESC and the rest of U+001A-U+001F.
+    Project project = plainProject();
+    project.name = QStringLiteral("\x1b[31mred\x1b[0m \x1a\x1c\x1d\x1e\x1f");
+    const QByteArray json = writeOk(libraryOf(project));
+    EXPECT_TRUE(json.contains(R"("\u001B[31mred\u001B[0m \u001A\u001C\u001D\u001E\u001F")")) << json.toStdString();
+    EXPECT_EQ(roundTrip(libraryOf(project)).projects.value(0).name, project.name);
+}
+
+TEST(LibraryJson, WhitespaceAroundTheDocumentIsAllowed)
+{
+    readOk(" \t\r\n{\"projects\" : [ ] }\n\n  ");
+    EXPECT_FALSE(libraryjson::read("{\"projects\":[]}\nx").has_value());
+    EXPECT_FALSE(libraryjson::read("{\"projects\":[]}]").has_value());
+    EXPECT_FALSE(libraryjson::read("{\"projects\":[]").has_value());
+}
+
+TEST(LibraryJson, KeysAreMatchedExactlyWhateverTheirLength)
+{
+    // An empty key after a record's last key, and keys that are prefixes or extensions of known ones.
+    const auto library = readOk(R"({"projects":[],"trash":[],"unassigned":[],"":1,"id":2})");
+    EXPECT_TRUE(library.projects.isEmpty());
+    const auto item = readOk(withItem(R"({"id":"00000000-0000-4000-8000-000000000003","text":"t","isDone":false,
+        "closedAt":1,"":{"":[]},"i":1,"idd":2,"closedAtX":3,"closedA":4,"averyveryverylongkeyname":5})"));
+    EXPECT_EQ(item.projects[0].lists[0].items[0].closedAt, 1);
+    // Escapes in keys are resolved before matching.
+    const auto escaped = readOk(withItem(R"({"\u0069d":"00000000-0000-4000-8000-000000000003","te\u0078t":"t",
+        "isDone":false,"\u0063losedAt":2})"));
+    EXPECT_EQ(escaped.projects[0].lists[0].items[0].closedAt, 2);
+}
+
+TEST(LibraryJson, NumbersAreReadCorrectlyRoundedOrRefused)
+{
+    for (const auto &[text, value] : std::initializer_list<std::pair<const char *, double>>{
+             {"0e50", 0}, {"0e300", 0}, {"-0e400", -0.0}, {"1e-400", 0}, {"5e-324", 5e-324},
+             {"1.7976931348623157e308", 1.7976931348623157e308}, {"123456789012345678901234567890", 1.2345678901234568e29},
+             {"0.1", 0.1}, {"2.2250738585072011e-308", 2.2250738585072011e-308}}) {
+        SCOPED_TRACE(text);
+        const auto library = readOk(project((QByteArray(R"("lastWorkedAt":)") + text).constData()));
+        ASSERT_EQ(library.projects.size(), 1);
+        EXPECT_EQ(std::bit_cast<quint64>(*library.projects[0].lastWorkedAt), std::bit_cast<quint64>(value));
+    }
+    const QByteArray huge = "1" + QByteArray(89, '0') + "e308";
+    for (const QByteArray &text : {huge, QByteArray("1e309"), QByteArray("-1e400"), QByteArray("01"), QByteArray("1."),
+                                   QByteArray(".5"), QByteArray("+1"), QByteArray("0x10"), QByteArray("Infinity")}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(libraryjson::read(project((R"("lastWorkedAt":)" + text).constData())).has_value());
+        EXPECT_FALSE(libraryjson::read(R"({"projects":[],"unknown":[)" + text + "]}").has_value());
+    }
+}
+
+TEST(LibraryJson, ADocumentWhoseTotalIsNotFiniteIsUnreadable)
+{
+    // Each number is finite, but the total written beside them would not be.
+    QString error;
+    EXPECT_FALSE(libraryjson::read(project(R"("earlierSeconds":1e308,"sessions":[{"id":"00000000-0000-4000-8000-000000000004","start":0,"seconds":1e308}])"), &error));
+    EXPECT_EQ(error, QStringLiteral("The time worked on project \"P\" is too large"));
+    EXPECT_FALSE(libraryjson::read(entry(R"("index":0,"project":{"id":"00000000-0000-4000-8000-000000000001","name":"Q","lists":[],"earlierSeconds":-1e308,"sessions":[{"id":"00000000-0000-4000-8000-000000000004","start":0,"seconds":-1e308}]})")));
+    readOk(project(R"("earlierSeconds":1e308,"sessions":[{"id":"00000000-0000-4000-8000-000000000004","start":0,"seconds":-1e308}])"));
+}
+
+TEST(LibraryJson, NestingBeyondTheDepthLimitIsUnreadable)
+{
+    const auto nested = [](int depth) {
+        return R"({"projects":[],"x":)" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+    };
+    readOk(nested(1000));
+    QString error;
+    EXPECT_FALSE(libraryjson::read(nested(1100), &error).has_value());
+    EXPECT_FALSE(error.isEmpty());
+    const QByteArray objects = R"({"projects":[],"x":)" + QByteArray("{\"a\":").repeated(5000) + "1"
+        + QByteArray(5000, '}') + "}";
+    EXPECT_FALSE(libraryjson::read(objects).has_value());
+}
+
+TEST(LibraryJson, StringEscapesAreCheckedInEveryValue)
+{
+    for (const char *bad : {R"("\ud800")", R"("\udc00x")", R"("\ud800\u0041")", R"("\x")", R"("\u12")", R"("\u12G4")"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(libraryjson::read(item((QByteArray(R"("closedAt":null,"movedTo":)") + bad).constData())).has_value());
+        EXPECT_FALSE(libraryjson::read(project((QByteArray(R"("name":)") + bad).constData())).has_value());
+        EXPECT_FALSE(libraryjson::read(QByteArray(R"({"projects":[],"x":)") + bad + "}").has_value());
+    }
+    // Escaped text in a UUID and a logo still reads.
+    const auto library = readOk(withProject(R"({"id":"00000000-0000-4000-8000-00000000000\u0031","name":"P",
+        "earlierSeconds":0,"lists":[],"logo":"QU\/D"})"));
+    ASSERT_EQ(library.projects.size(), 1);
+    EXPECT_EQ(library.projects[0].id, uuid::parse(std::string_view(projectID)));
+    EXPECT_EQ(library.projects[0].logo, QByteArray::fromBase64("QU/D"));
+}

@@ -1,0 +1,23 @@
+#include "round_trip.h"
+
+#include "library_json.h"
+
+std::optional<QString> roundTripFault(const QByteArray &input)
+{
+    QString error;
+    const auto library = libraryjson::read(input, &error);
+    if (!library)
+        return std::nullopt;
+    const auto first = libraryjson::write(*library, &error);
+    if (!first)
+        return QStringLiteral("a document that reads does not write: ") + error;
+    const auto again = libraryjson::read(*first, &error);
+    if (!again)
+        return QStringLiteral("the written document does not read: ") + error;
+    const auto second = libraryjson::write(*again, &error);
+    if (!second)
+        return QStringLiteral("the document read back does not write: ") + error;
+    if (*first != *second)
+        return QStringLiteral("writing what was read back gives other bytes");
+    return std::nullopt;
+}
