@@ -477,12 +477,17 @@ TEST_F(LibraryFileTest, KilledWhileSavingAlwaysLeavesACommittedLibrary)
             }
         }
         ::close(pipeFds[1]);
-        ::usleep(500 + random.bounded(5000));
+        // Kill at a random moment, but only once the child is saving: a busy
+        // machine may take long to start it.
+        int announced = 0, last = 0;
+        const int waitFor = 1 + int(random.bounded(3));
+        for (int seen = 0; seen < waitFor && ::read(pipeFds[0], &announced, sizeof announced) == sizeof announced; ++seen)
+            last = announced;
+        ::usleep(random.bounded(5000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
-        int announced = 0, last = 0;
         while (::read(pipeFds[0], &announced, sizeof announced) == sizeof announced)
             last = announced;
         ::close(pipeFds[0]);
