@@ -1,0 +1,182 @@
+#include "note_text.h"
+
+#include "colors.h"
+#include "look.h"
+#include "slim_scroller.h"
+
+#include <QFocusEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+NoteText::NoteText(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundVisible(false);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(false);
+    setUndoRedoEnabled(true);
+    setFont(Look::font(fontPixels));
+    document()->setDocumentMargin(0);
+    setViewportMargins(0, verticalInset, 0, verticalInset);
+    setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
+    setAccessibleName(QStringLiteral("List note"));
+    // Its typing history outlives focus changes: Undo reaches it while focused.
+    setProperty("ownUndoHistory", true);
+
+    m_measurement.setDocumentMargin(0);
+    m_measurement.setDefaultFont(font());
+    m_measurement.setDefaultTextOption(document()->defaultTextOption());
+
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    setPalette(p);
+    Look::setForeground(this, Color::system(SystemColor::label));
+    slimScroller(this);
+
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_updating)
+            Q_EMIT textEdited(toPlainText());
+        relayout();
+    });
+    relayout();
+}
+
+void NoteText::setText(const QString &text)
+{
+    if (toPlainText() == text || isComposing())
+        return;
+    const int caret = textCursor().position();
+    m_updating = true;
+    // Replacing the whole text also empties the typing history.
+    setPlainText(text);
+    document()->clearUndoRedoStacks();
+    m_updating = false;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::min<int>(caret, int(text.size())));
+    setTextCursor(cursor);
+    relayout();
+}
+
+bool NoteText::isComposing() const
+{
+    const QTextLayout *layout = textCursor().block().layout();
+    return layout && !layout->preeditAreaText().isEmpty();
+}
+
+void NoteText::setFocused(bool focused)
+{
+    m_focused = focused;
+    if (focused && !hasFocus())
+        requestFocus();
+}
+
+void NoteText::requestFocus()
+{
+    QPointer<NoteText> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_focused || self->hasFocus())
+            return;
+        QWidget *top = self->window();
+        if (top && top->isActiveWindow() && self->isVisible())
+            self->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+double NoteText::contentHeight(int width) const
+{
+    const QString text = toPlainText();
+    if (m_measured != text) {
+        m_measured = text;
+        m_measurement.setPlainText(text);
+    }
+    if (m_measurement.textWidth() != width)
+        m_measurement.setTextWidth(width);
+    return m_measurement.size().height();
+}
+
+int NoteText::fieldHeight(int width) const
+{
+    const int height = int(std::ceil(contentHeight(width))) + 2 * verticalInset;
+    return std::clamp(height, minimumFieldHeight, maximumFieldHeight);
+}
+
+int NoteText::heightForWidth(int width) const
+{
+    return fieldHeight(std::max(1, width));
+}
+
+QSize NoteText::sizeHint() const
+{
+    const int width = std::max(1, this->width());
+    return {width, fieldHeight(width)};
+}
+
+QSize NoteText::minimumSizeHint() const
+{
+    return {0, minimumFieldHeight};
+}
+
+void NoteText::relayout()
+{
+    const int width = std::max(1, viewport()->width());
+    const int unbounded = int(std::ceil(contentHeight(width))) + 2 * verticalInset;
+    const bool scroller = unbounded > maximumFieldHeight;
+    if (scroller != m_scroller) {
+        m_scroller = scroller;
+        setVerticalScrollBarPolicy(scroller ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
+    const int height = std::clamp(unbounded, minimumFieldHeight, maximumFieldHeight);
+    if (height != this->height() || minimumHeight() != height) {
+        setFixedHeight(height);
+        updateGeometry();
+    }
+}
+
+void NoteText::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    relayout();
+}
+
+void NoteText::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_measurement.setDefaultFont(font());
+        m_measured = toPlainText();
+        m_measurement.setPlainText(m_measured);
+        relayout();
+    }
+}
+
+void NoteText::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    if (!m_focused) {
+        m_focused = true;
+        Q_EMIT focusedChanged(true);
+    }
+}
+
+void NoteText::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    // A menu or another window taking the keys leaves the focus where it is.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    if (m_focused) {
+        m_focused = false;
+        Q_EMIT focusedChanged(false);
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+// The multi-line plain-text field of a list's note. It grows with its text
+// from one line (24 px) to 88 px and then scrolls, keeps its own typing undo
+// history, and knows nothing of lists: it edits a text and reports its focus.
+class NoteText final : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    static constexpr int minimumFieldHeight = 24;
+    static constexpr int maximumFieldHeight = 88;
+    static constexpr int verticalInset = 3;
+    static constexpr double fontPixels = 13;
+
+    explicit NoteText(QWidget *parent = nullptr);
+
+    QString text() const { return toPlainText(); }
+    // A change made elsewhere. Left alone while an input method composes;
+    // otherwise replaces the text, empties the typing history and keeps the
+    // caret where it was (or at the end when the text got shorter).
+    void setText(const QString &text);
+
+    // Whether the field holds, or asks for, the keyboard focus. Setting it to
+    // true asks for the focus on a later turn of the event loop, taken only
+    // while the window is active; the focus is never taken away here.
+    bool focused() const { return m_focused; }
+    void setFocused(bool focused);
+
+    // An input method is composing text in the field.
+    bool isComposing() const;
+
+    // The content's height at a width, measured on a document of its own
+    // (without the insets, trailing empty line included).
+    double contentHeight(int width) const;
+    // The field's height at a width: content plus insets, within 24...88.
+    int fieldHeight(int width) const;
+    // Whether the text is taller than the field and the scroll bar shows.
+    bool showsScroller() const { return m_scroller; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // The user changed the text (typing, or undo and redo in the field).
+    void textEdited(const QString &text);
+    void focusedChanged(bool focused);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void requestFocus();
+    void relayout();
+
+    mutable QTextDocument m_measurement;
+    mutable QString m_measured;
+    bool m_focused = false;
+    bool m_updating = false;
+    bool m_scroller = false;
+};
