@@ -113,7 +113,8 @@ QSize PlainButton::contentSize() const
     if (!m_label.isEmpty()) {
         if (width > 0)
             width += m_spacing;
-        width += metrics.horizontalAdvance(m_label);
+        // Rounded up, with a pixel to spare, so that the label is never elided at its own size.
+        width += int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_label))) + 1;
         height = std::max(height, metrics.height());
     }
     return QSize(width, height).grownBy(m_padding);
@@ -173,7 +174,8 @@ void PlainButton::paintEvent(QPaintEvent *)
         x += int(std::ceil(side)) + m_spacing;
     }
     if (!m_label.isEmpty()) {
-        const QRect textRect(x, box.top(), box.right() + 1 - x, box.height());
+        // Up to the edge of the content area: integer advances can fall short of the drawn text.
+        const QRect textRect(x, box.top(), area.right() + 1 - x, box.height());
         const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, textRect.width());
         p.setPen(color);
         p.setFont(font());

@@ -1,5 +1,5 @@
 #include "deadline_popover.h"
-#include "header_fixture.h"
+#include "widget_store_fixture.h"
 #include "list_header.h"
 #include "note_card.h"
 #include "note_text.h"
