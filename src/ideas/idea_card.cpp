@@ -67,6 +67,8 @@ IdeaCard::IdeaCard(const QUuid &id, QWidget *parent)
     row->addWidget(m_delete, 0, Qt::AlignVCenter);
 
     connect(m_field, &TaskField::textEdited, this, [this](const QString &text) {
+        m_text = text;
+        m_measureStale = true;
         heightMayHaveChanged();
         Q_EMIT textEdited(m_id, text);
     });
@@ -88,6 +90,10 @@ void IdeaCard::show(const TodoItem &idea, const Style &style)
     m_field->setText(idea.text);
     m_field->setStruck(style.struck);
     m_field->setSize(style.size);
+    if (m_text != idea.text || m_measuredWidth < 0 || restyle) {
+        m_text = m_field->text();
+        m_measureStale = true;
+    }
     if (restyle) {
         m_done->setSymbol(idea.isDone ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
         m_done->setLabel(idea.isDone ? QStringLiteral("Done") : QStringLiteral("Mark done"));
@@ -100,20 +106,18 @@ void IdeaCard::show(const TodoItem &idea, const Style &style)
 
 int IdeaCard::fieldHeight(int width) const
 {
-    const QString text = m_field->text();
-    if (width != m_measuredWidth || text != m_measuredText || m_style.size != m_measuredSize) {
+    if (m_measureStale || width != m_measuredWidth) {
         // Laid out exactly as the field lays out its own text.
         QTextDocument &document = measuringDocument();
         document.setDocumentMargin(m_field->document()->documentMargin());
         document.setDefaultTextOption(m_field->document()->defaultTextOption());
         document.setDefaultFont(m_field->font());
-        document.setPlainText(text);
+        document.setPlainText(m_text);
         document.setTextWidth(width);
         const QMargins m = m_field->contentsMargins();
         m_measuredHeight = int(std::ceil(document.size().height())) + m.top() + m.bottom();
         m_measuredWidth = width;
-        m_measuredText = text;
-        m_measuredSize = m_style.size;
+        m_measureStale = false;
     }
     return m_measuredHeight;
 }
@@ -148,7 +152,11 @@ void IdeaCard::heightMayHaveChanged()
 void IdeaCard::place()
 {
     const int p = padding();
-    const int inner = std::max(1, width() - 2 * p);
+    int inner = std::max(1, width() - 2 * p);
+    // Columns differ by a rounding pixel: the field keeps the width it was
+    // measured at, so a card changing columns lays out no text again.
+    if (m_measuredWidth > 0 && (inner == m_measuredWidth + 1))
+        inner = m_measuredWidth;
     m_field->setGeometry(p, p, inner, m_field->height());
     m_row->setGeometry(p, p + m_field->height() + spacing, inner, rowHeight);
 }

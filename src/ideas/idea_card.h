@@ -77,10 +77,10 @@ private:
     PlainButton *m_move;
     PlainButton *m_delete;
 
-    // The last measurement: field width, text and size to height.
+    // The field's text as last shown or typed, and the last measurement of it.
+    QString m_text;
+    mutable bool m_measureStale = true;
     mutable int m_measuredWidth = -1;
-    mutable QString m_measuredText;
-    mutable double m_measuredSize = 0;
     mutable int m_measuredHeight = 0;
     int m_reportedHeight = -1;
 };
