@@ -101,7 +101,7 @@ void BM_BoardUpdate(benchmark::State &state)
         state.range(1) ? QStringLiteral(" and a few more words that wrap onto another line of the card") : QStringLiteral("x");
     int n = 0;
     for (auto _ : state) {
-        board.view->board()->show((n++ % 2) ? a : b);
+        board.view->board()->showProject((n++ % 2) ? a : b);
         QCoreApplication::processEvents();
     }
 }

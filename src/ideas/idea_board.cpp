@@ -150,7 +150,7 @@ IdeaCard::Style IdeaBoard::styleOf(const TodoItem &idea) const
     return style;
 }
 
-void IdeaBoard::show(const Project &project)
+void IdeaBoard::showProject(const Project &project)
 {
     QList<QUuid> open;
     QList<QUuid> done;
@@ -177,7 +177,7 @@ void IdeaBoard::show(const Project &project)
         IdeaCard *card = m_cards.value(idea.id);
         if (!card)
             card = makeCard(idea.id);
-        card->show(idea, styleOf(idea));
+        card->showIdea(idea, styleOf(idea));
     }
     if (m_cards.size() > present.size()) {
         for (auto it = m_cards.begin(); it != m_cards.end();) {
@@ -247,7 +247,7 @@ void IdeaBoard::placeCards(MasonryLayout *layout, QList<QUuid> &order, const QLi
 void IdeaBoard::restyle()
 {
     if (const Project *project = this->project())
-        show(*project);
+        showProject(*project);
 }
 
 void IdeaBoard::setEditing(const QUuid &id, bool editing)
@@ -268,7 +268,7 @@ void IdeaBoard::setEditing(const QUuid &id, bool editing)
         if (!changed)
             continue;
         if (IdeaCard *card = m_cards.value(*changed))
-            card->show(card->idea(), styleOf(card->idea()));
+            card->showIdea(card->idea(), styleOf(card->idea()));
     }
 }
 

@@ -38,7 +38,7 @@ public:
 
     QUuid projectID() const { return m_projectID; }
     // Shows a project value (the one with the board's id).
-    void show(const Project &project);
+    void showProject(const Project &project);
     // Saves the composer's text as a new idea.
     void add();
 

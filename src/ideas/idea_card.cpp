@@ -77,7 +77,7 @@ IdeaCard::IdeaCard(const QUuid &id, QWidget *parent)
     connect(m_delete, &PlainButton::clicked, this, [this] { Q_EMIT deleteClicked(m_id); });
 }
 
-void IdeaCard::show(const TodoItem &idea, const Style &style)
+void IdeaCard::showIdea(const TodoItem &idea, const Style &style)
 {
     if (m_shown && idea == m_idea && idea.text == m_idea.text && style == m_style)
         return;

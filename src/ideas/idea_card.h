@@ -36,7 +36,7 @@ public:
     const TodoItem &idea() const { return m_idea; }
     const Style &style() const { return m_style; }
     // Shows an idea value; the field is rewritten only when its text differs.
-    void show(const TodoItem &idea, const Style &style);
+    void showIdea(const TodoItem &idea, const Style &style);
 
     int padding() const { return m_style.compact ? 10 : 14; }
 

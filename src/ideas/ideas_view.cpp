@@ -43,6 +43,6 @@ void IdeasView::refresh()
         m_stack->setCurrentWidget(m_unavailable);
         return;
     }
-    m_board->show(*project);
+    m_board->showProject(*project);
     m_stack->setCurrentWidget(m_board);
 }

@@ -39,6 +39,9 @@ void PlainButton::setLabel(const QString &label)
 {
     if (m_label == label)
         return;
+    // The label names the button unless it was given a name of its own.
+    if (accessibleName().isEmpty() || accessibleName() == m_label)
+        setAccessibleName(label);
     m_label = label;
     updateGeometry();
     update();
