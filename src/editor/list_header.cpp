@@ -345,8 +345,11 @@ void ListHeader::setRenaming(bool renaming)
         return;
     m_renaming = renaming;
     updateTitleMode();
-    if (renaming)
+    if (renaming) {
+        // As a field reached by the keyboard: its whole text selected.
         m_titleField->setFocus(Qt::OtherFocusReason);
+        m_titleField->selectAll();
+    }
     Q_EMIT renamingChanged(renaming);
 }
 
