@@ -3,6 +3,7 @@
 #include "colors.h"
 #include "date_text.h"
 #include "deadline_popover.h"
+#include "editor.h"
 #include "look.h"
 #include "note_card.h"
 #include "note_text.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -163,6 +165,28 @@ ListHeader::ListHeader(Store &store, QUuid listID, bool isPopup, QWidget *parent
 
 ListHeader::~ListHeader() = default;
 
+ListHeader *ListHeader::install(Editor &editor)
+{
+    auto *header = new ListHeader(editor.store(), editor.listID(), editor.isPopup());
+    editor.setHeader(header);
+    using Kind = Editor::Field::Kind;
+    editor.setFieldWidget(Kind::title, header->titleField());
+    editor.setFieldWidget(Kind::note, header->noteField());
+    connect(header, &ListHeader::noteFieldChanged, &editor,
+            [&editor](NoteText *field) { editor.setFieldWidget(Kind::note, field); });
+    header->setReturnTargets(editor.scrollArea(), editor.composerField());
+    // The editor's own "Rename List" sets its renaming, which the header follows.
+    header->setRenaming(editor.renaming());
+    connect(&editor, &Editor::renamingChanged, header, &ListHeader::setRenaming);
+    connect(header, &ListHeader::renamingChanged, &editor, &Editor::setRenaming);
+    editor.addMoreActions({header->noteAction(), header->deadlineAction()});
+    connect(&editor, &Editor::fieldRequested, header, [header](const Editor::Field &field) {
+        if (field.kind == Kind::note)
+            header->editNote();
+    });
+    return header;
+}
+
 ListHeader::Progress ListHeader::progress(const TodoList &list)
 {
     Progress result;
@@ -263,6 +287,7 @@ void ListHeader::ensureCard(bool present)
         m_card->deleteLater();
         m_card = nullptr;
         m_cardSlot->hide();
+        Q_EMIT noteFieldChanged(nullptr);
         return;
     }
     m_card = new NoteCard(m_cardSlot);
@@ -272,6 +297,7 @@ void ListHeader::ensureCard(bool present)
     connect(m_card->removeButton(), &PlainButton::clicked, this, &ListHeader::removeNote);
     m_cardSlot->layout()->addWidget(m_card);
     m_cardSlot->show();
+    Q_EMIT noteFieldChanged(field);
 }
 
 void ListHeader::removeNote()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class DeadlinePopover;
+class Editor;
 class NoteCard;
 class NoteText;
 class PlainButton;
@@ -35,6 +36,12 @@ public:
     // isPopup: shown in a list's own window (smaller title, a button until renamed).
     ListHeader(Store &store, QUuid listID, bool isPopup, QWidget *parent = nullptr);
     ~ListHeader() override;
+
+    // Puts a new header into the editor's header slot and ties the two
+    // together: one renaming state (the editor's), the title and note fields
+    // as the editor's focus places, Return to reading mode or the composer,
+    // and the note and deadline items in the editor's "More" menu.
+    static ListHeader *install(Editor &editor);
 
     QUuid listID() const { return m_listID; }
     bool isPopup() const { return m_isPopup; }
@@ -90,6 +97,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void renamingChanged(bool renaming);
+    // The note field came (with the note card) or went (null).
+    void noteFieldChanged(NoteText *field);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
