@@ -3,6 +3,7 @@
 #include "colors.h"
 #include "look.h"
 #include "slim_scroller.h"
+#include "undo_commands.h"
 
 #include <QFocusEvent>
 #include <QPointer>
@@ -32,7 +33,7 @@ NoteText::NoteText(QWidget *parent)
     setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
     setAccessibleName(QStringLiteral("List note"));
     // Its typing history outlives focus changes: Undo reaches it while focused.
-    setProperty("ownUndoHistory", true);
+    setProperty(UndoCommands::ownHistory, true);
 
     m_measurement.setDocumentMargin(0);
     m_measurement.setDefaultFont(font());

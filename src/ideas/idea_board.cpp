@@ -15,7 +15,7 @@
 #include "task_appearance.h"
 #include "task_field.h"
 #include "task_palette.h"
-#include "typing_seam.h"
+#include "undo_commands.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -320,6 +320,6 @@ void IdeaBoard::add()
     if (!project || !findByID(project->ideas, id))
         return;
     m_composer->clear();
-    TypingSeam::clearTyping();
+    UndoCommands::clearTyping();
     m_composer->field()->setFocus(Qt::OtherFocusReason);
 }

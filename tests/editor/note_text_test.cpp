@@ -1,5 +1,6 @@
 #include "look_fixture.h"
 #include "note_text.h"
+#include "undo_commands.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -107,7 +108,7 @@ TEST_F(NoteTextTest, InsetsAndFont)
     EXPECT_EQ(field->height() - field->viewport()->geometry().bottom() - 1, NoteText::verticalInset);
     EXPECT_EQ(field->document()->documentMargin(), 0);
     EXPECT_EQ(field->font().pixelSize(), int(NoteText::fontPixels));
-    EXPECT_TRUE(field->property("ownUndoHistory").toBool());
+    EXPECT_TRUE(field->property(UndoCommands::ownHistory).toBool());
 }
 
 } // namespace
