@@ -90,13 +90,21 @@ IdeaBoard::IdeaBoard(Store &store, QUuid projectID, Defaults &defaults, Completi
     nothing->setFont(Look::font(headlinePixels, QFont::Bold));
     auto *message = new QLabel(
         QStringLiteral("Write down anything that isn’t a task yet. When it’s ready, move it to a list."), m_empty);
+    message->setObjectName(QStringLiteral("ideasEmptyMessage"));
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignHCenter);
     message->setMaximumWidth(300);
+    message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Look::setForeground(message, secondary);
+    // Centred in a row of its own, so that it wraps at up to its full width.
+    auto *messageRow = new QHBoxLayout;
+    messageRow->setContentsMargins(0, 0, 0, 0);
+    messageRow->addStretch(1);
+    messageRow->addWidget(message, 100);
+    messageRow->addStretch(1);
     empty->addWidget(logo, 0, Qt::AlignHCenter);
     empty->addWidget(nothing, 0, Qt::AlignHCenter);
-    empty->addWidget(message, 0, Qt::AlignHCenter);
+    empty->addLayout(messageRow);
 
     // "Done", 6 below the open ideas' gap.
     m_doneHeading->setObjectName(QStringLiteral("ideasDone"));

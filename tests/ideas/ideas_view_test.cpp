@@ -120,7 +120,12 @@ TEST_F(IdeasViewTest, CountAndEmptyStateFollowTheIdeas)
     EXPECT_FALSE(board()->countLabel()->isVisible());
     EXPECT_TRUE(board()->emptyState()->isVisible());
     EXPECT_FALSE(board()->doneHeading()->isVisible());
-    EXPECT_TRUE(board()->emptyState()->findChild<QLabel *>() != nullptr);
+    // The message wraps within 300 and shows whole.
+    auto *message = board()->emptyState()->findChild<QLabel *>(QStringLiteral("ideasEmptyMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_LE(message->width(), 300);
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_GT(message->height(), 2 * message->fontMetrics().height() - 1);
 }
 
 TEST_F(IdeasViewTest, ComposerAddsTheTrimmedTextAndKeepsTheCaret)
