@@ -1,0 +1,57 @@
+#include "delegate.h"
+
+#include "services.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+const QString Delegate::mainWindowName = QStringLiteral("main");
+
+Delegate::Delegate(Services &services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+{
+}
+
+void Delegate::launched()
+{
+    m_services.start([delegate = QPointer<Delegate>(this)] {
+        if (delegate && delegate->m_reopen)
+            delegate->m_reopen();
+        activate();
+    });
+}
+
+QWidget *Delegate::shownMainWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == mainWindowName && window->isVisible() && !window->isMinimized())
+            return window;
+    }
+    return nullptr;
+}
+
+bool Delegate::shouldHandleReopen()
+{
+    if (shownMainWindow())
+        return true;
+    if (m_reopen)
+        m_reopen();
+    return true;
+}
+
+void Delegate::activate()
+{
+    if (QWidget *window = shownMainWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void Delegate::terminate()
+{
+    Store &store = m_services.store();
+    store.stopTimer();
+    store.flushBackup();
+}

@@ -1,0 +1,43 @@
+#include "app_logo.h"
+#include "delegate.h"
+#include "services.h"
+#include "single_instance.h"
+#include "termination_signals.h"
+#include "tray_item.h"
+#include "vantlo_app.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication::setOrganizationName(QStringLiteral("Kelvor"));
+    QApplication::setApplicationName(QStringLiteral("Vantlo"));
+    QApplication app(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("example.pelmar.Vantlo"));
+    QApplication::setWindowIcon(AppLogo::icon());
+    QApplication::setQuitOnLastWindowClosed(Delegate::shouldTerminateAfterLastWindowClosed());
+
+    // Before anything else may be asked to quit; a signal waits in the pipe until the loop runs.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::quitRequested, &app, [] { QCoreApplication::quit(); });
+
+    // A second launch asks the first to reopen and leaves before any store exists.
+    SingleInstance instance(SingleInstance::socketPath(QStringLiteral("example.pelmar.Vantlo")));
+    if (instance.claim() == SingleInstance::Role::secondary)
+        return 0;
+
+    int code = 0;
+    {
+        Services services;
+        VantloApp vantlo(services);
+        TrayItem tray(vantlo);
+        Delegate &delegate = vantlo.delegate();
+        QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+                         [&delegate] { delegate.shouldHandleReopen(); });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });
+        QTimer::singleShot(0, &delegate, [&delegate] { delegate.launched(); });
+        code = QApplication::exec();
+    }
+    return code;
+}

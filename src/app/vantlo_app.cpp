@@ -1,0 +1,174 @@
+#include "vantlo_app.h"
+
+#include "defaults.h"
+#include "delegate.h"
+#include "menu_ticker.h"
+#include "route.h"
+#include "services.h"
+#include "session_time.h"
+#include "store.h"
+
+#include <cmath>
+
+namespace {
+
+const QString menuProgressKey = QStringLiteral("menuProgress");
+
+bool isTrayKey(const QString &key)
+{
+    static const QStringList keys = {QStringLiteral("menuProgress"), QStringLiteral("showMenuTime"),
+                                     QStringLiteral("menuGhost"),    QStringLiteral("menuMoods"),
+                                     QStringLiteral("menuBarItem")};
+    return keys.contains(key);
+}
+
+} // namespace
+
+VantloApp::VantloApp(Services &services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+{
+    migrate(services.defaults());
+    m_delegate = new Delegate(services, this);
+    Store &library = services.store();
+    m_ticker = new MenuTicker(library.clock(), this);
+
+    connect(&library, &Store::committedChanged, this, &VantloApp::libraryChanged);
+    connect(m_ticker, &MenuTicker::dateChanged, this, &VantloApp::labelChanged);
+    connect(&services.defaults(), &Defaults::changed, this, [this](const QString &key) {
+        if (isTrayKey(key))
+            Q_EMIT labelChanged();
+    });
+    libraryChanged();
+}
+
+VantloApp::~VantloApp() = default;
+
+void VantloApp::migrate(Defaults &defaults)
+{
+    if (defaults.contains(menuProgressKey))
+        return;
+    if (Defaults::asBoolean(defaults.raw(QStringLiteral("showMenuProgress"))) == false)
+        defaults.set(menuProgressKey, QStringLiteral("none"));
+}
+
+Store &VantloApp::store() const
+{
+    return m_services.store();
+}
+
+Route &VantloApp::route() const
+{
+    return m_services.route();
+}
+
+Defaults &VantloApp::defaults() const
+{
+    return m_services.defaults();
+}
+
+void VantloApp::libraryChanged()
+{
+    qint64 done = 0;
+    for (const Project &project : store().committed().projects) {
+        if (!project.isCompleted)
+            done += project.doneCount();
+    }
+    m_done = done;
+    m_remaining = store().remainingCount();
+    followSession();
+    Q_EMIT labelChanged();
+}
+
+void VantloApp::followSession()
+{
+    // Runs once at set-up and after every change of the active project.
+    const std::optional<QUuid> active = store().activeProjectID();
+    if (m_session && *m_session == active)
+        return;
+    m_session = active;
+    m_ticker->setRunning(active.has_value());
+}
+
+std::optional<Appearance> VantloApp::scheme() const
+{
+    const QString appearance = defaults().text(QStringLiteral("appearance"));
+    if (appearance == QLatin1String("Light"))
+        return Appearance::light;
+    if (appearance == QLatin1String("Dark"))
+        return Appearance::dark;
+    return std::nullopt;
+}
+
+qint64 VantloApp::openDone() const
+{
+    return m_done;
+}
+
+GhostMood VantloApp::mood() const
+{
+    if (!defaults().boolean(QStringLiteral("menuMoods")))
+        return GhostMood::calm;
+    const qint64 total = m_done + m_remaining;
+    if (total == 0)
+        return GhostMood::calm;
+    const double r = double(m_done) / double(total);
+    if (r > 0.5)
+        return GhostMood::happy;
+    if (r < 0.3)
+        return GhostMood::sad;
+    return GhostMood::calm;
+}
+
+MenuProgress VantloApp::menuProgress() const
+{
+    return MenuProgress::fromRaw(defaults().text(menuProgressKey)).value_or(MenuProgress::full);
+}
+
+QString VantloApp::kelvorTitle() const
+{
+    const QString text = menuProgress().text(m_done, m_done + m_remaining);
+    if (!store().activeProjectID() || !defaults().boolean(QStringLiteral("showMenuTime")))
+        return text;
+    const Instant date = m_ticker->date();
+    Seconds seconds;
+    QString prefix;
+    if (const auto until = store().breakUntil()) {
+        seconds = std::ceil(*until - date);
+        prefix = QStringLiteral("Break ");
+    } else {
+        seconds = store().sessionElapsed(date);
+        if (store().isPaused())
+            prefix = QStringLiteral("Paused ");
+    }
+    QString title = text;
+    if (!text.isEmpty())
+        title += QStringLiteral("  \u00B7  ");
+    return title + prefix + sessionTime(seconds);
+}
+
+QString VantloApp::accessibleTitle() const
+{
+    const QString title = kelvorTitle();
+    return title.isEmpty() ? QStringLiteral("Vantlo") : QStringLiteral("Vantlo, ") + title;
+}
+
+bool VantloApp::menuGhost() const
+{
+    return defaults().boolean(QStringLiteral("menuGhost"));
+}
+
+bool VantloApp::menuBarItem() const
+{
+    return defaults().boolean(QStringLiteral("menuBarItem"));
+}
+
+void VantloApp::openMain()
+{
+    Q_EMIT mainWindowRequested();
+}
+
+void VantloApp::installReopen()
+{
+    m_delegate->setReopen([this] { openMain(); });
+}
