@@ -1,0 +1,412 @@
+// The built application as a process: start-up, quitting on signals, the
+// single instance and what it leaves in its files. Each test runs it with
+// temporary XDG folders; the X11 case needs Xvfb and fails without it when
+// CI=true.
+#include "library_json.h"
+#include "store.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr double day = 86400;
+const QString socketName = QStringLiteral("example.pelmar.Vantlo");
+
+Instant wallClock()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000 - unixEpochOffset;
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(); // QProcess learns of an exit here
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Home, data, config and runtime folders of one run.
+class Sandbox {
+public:
+    Sandbox()
+    {
+        for (const char *name : {"home", "data", "config", "cache", "run"})
+            QDir(m_dir.path()).mkpath(QString::fromLatin1(name));
+        QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString path(const char *name) const { return m_dir.path() + QLatin1Char('/') + QString::fromLatin1(name); }
+    QString libraryPath() const { return path("data") + QStringLiteral("/Kelvor/projects.json"); }
+    QString backupFolder() const { return path("data") + QStringLiteral("/Kelvor/Backups"); }
+    QString confPath() const { return path("config") + QStringLiteral("/Kelvor/Vantlo.conf"); }
+    QString socketPath() const { return path("run") + QLatin1Char('/') + socketName; }
+
+    void writeLibrary(const Store::Library &library) const { writeBytes(libraryPath(), *libraryjson::write(library)); }
+    std::optional<Store::Library> library() const { return libraryjson::read(readBytes(libraryPath())); }
+    void writeConf(const QByteArray &lines) const { writeBytes(confPath(), "[General]\n" + lines); }
+
+    QProcessEnvironment environment(const QString &platform = QStringLiteral("offscreen"),
+                                    const QString &display = QString()) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), path("home"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        return env;
+    }
+
+    std::unique_ptr<QProcess> launch(const QProcessEnvironment &env) const
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(VANTLO_BINARY), QStringList());
+        process->waitForStarted(5000);
+        return process;
+    }
+    std::unique_ptr<QProcess> launch() const { return launch(environment()); }
+
+    // Launched and listening: its signal handlers are in place from then on.
+    std::unique_ptr<QProcess> launchReady() const
+    {
+        auto process = launch();
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(socketPath()) || process->state() == QProcess::NotRunning; }));
+        return process;
+    }
+
+    // Every file under data, config and run, with its bytes and modification time.
+    QMap<QString, QPair<QByteArray, qint64>> files() const
+    {
+        QMap<QString, QPair<QByteArray, qint64>> result;
+        for (const char *name : {"data", "config", "run"}) {
+            QDirIterator it(path(name), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                result.insert(file, {readBytes(file), it.fileInfo().lastModified().toMSecsSinceEpoch()});
+            }
+        }
+        return result;
+    }
+
+    QString newestBackup() const
+    {
+        const QFileInfoList backups = QDir(backupFolder()).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Time);
+        return backups.isEmpty() ? QString() : backups.first().filePath();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// SIGTERM, then the exit: normal and 0.
+::testing::AssertionResult quitsOnSignal(QProcess &process, int signal = SIGTERM)
+{
+    if (process.state() != QProcess::Running)
+        return ::testing::AssertionFailure() << "not running";
+    ::kill(pid_t(process.processId()), signal);
+    if (!process.waitForFinished(10000))
+        return ::testing::AssertionFailure() << "still running 10 s after the signal";
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return ::testing::AssertionFailure() << "exit status " << process.exitStatus() << " code " << process.exitCode();
+    return ::testing::AssertionSuccess();
+}
+
+Project project(const QString &name)
+{
+    TodoItem item;
+    item.id = QUuid::createUuid();
+    item.text = QStringLiteral("Water the beans");
+    TodoList list;
+    list.id = QUuid::createUuid();
+    list.title = QStringLiteral("Beds");
+    list.items = {item};
+    Project p;
+    p.id = QUuid::createUuid();
+    p.name = name;
+    p.lists = {list};
+    return p;
+}
+
+DeletedEntry trashedTask(const Project &from, Instant deletedAt)
+{
+    DeletedEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.deletedAt = deletedAt;
+    entry.projectID = from.id;
+    entry.projectName = from.name;
+    entry.listID = from.lists[0].id;
+    entry.listName = from.lists[0].title;
+    TodoItem task;
+    task.id = QUuid::createUuid();
+    task.text = QStringLiteral("Old task");
+    entry.task = task;
+    return entry;
+}
+
+Store::Session runningSession(QUuid target, Instant since)
+{
+    Store::Session session;
+    session.projectID = target;
+    session.startedAt = since;
+    session.beganAt = since;
+    return session;
+}
+
+} // namespace
+
+TEST(Process, SigtermLogsTheRunningSessionThenBacksUpTheFinalFile)
+{
+    Sandbox box;
+    const Project garden = project(QStringLiteral("Garden"));
+    const Instant started = wallClock() - 100;
+    Store::Library library;
+    library.projects = {garden};
+    library.session = runningSession(garden.id, started);
+    library.trash = {trashedTask(garden, wallClock() - 40 * day)}; // purged, and saved, at start
+    box.writeLibrary(library);
+
+    auto vantlo = box.launchReady();
+    ASSERT_TRUE(quitsOnSignal(*vantlo));
+
+    const auto after = box.library();
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->session);
+    EXPECT_TRUE(after->trash.isEmpty());
+    ASSERT_EQ(after->projects.size(), 1);
+    const QList<WorkSession> sessions = after->projects[0].sessions;
+    ASSERT_EQ(sessions.size(), 1);
+    EXPECT_EQ(sessions[0].start, started);
+    EXPECT_GE(sessions[0].seconds, 100);
+    EXPECT_LT(sessions[0].seconds, 160);
+    // The timer's save came before the backup was written.
+    ASSERT_FALSE(box.newestBackup().isEmpty());
+    EXPECT_EQ(readBytes(box.newestBackup()), readBytes(box.libraryPath()));
+}
+
+TEST(Process, QuittingATodaySessionLeavesItsTimeUnassigned)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        Sandbox box;
+        Store::Library library;
+        library.projects = {project(QStringLiteral("Garden"))};
+        library.session = runningSession(Store::todayID, wallClock() - 60);
+        box.writeLibrary(library);
+        auto vantlo = box.launchReady();
+        ASSERT_TRUE(quitsOnSignal(*vantlo, signal)) << signal;
+        const auto after = box.library();
+        ASSERT_TRUE(after);
+        EXPECT_FALSE(after->session) << signal;
+        ASSERT_EQ(after->unassigned.size(), 1) << signal;
+        EXPECT_GE(after->unassigned[0].seconds, 60);
+        EXPECT_TRUE(after->projects[0].sessions.isEmpty());
+    }
+}
+
+TEST(Process, LegacyProgressSwitchMigratesOnce)
+{
+    struct Case {
+        QByteArray conf;
+        const char *menuProgress; // afterwards; null: the file is unchanged
+    };
+    const Case cases[] = {
+        {"showMenuProgress=false\n", "none"},
+        {"showMenuProgress=true\n", nullptr},
+        {"showMenuProgress=false\nmenuProgress=percent\n", nullptr},
+        {"showMenuProgress=0\n", nullptr},
+    };
+    for (const Case &c : cases) {
+        Sandbox box;
+        box.writeConf(c.conf);
+        const QByteArray before = readBytes(box.confPath());
+        auto vantlo = box.launchReady();
+        ASSERT_TRUE(quitsOnSignal(*vantlo)) << c.conf.constData();
+        if (!c.menuProgress) {
+            EXPECT_EQ(readBytes(box.confPath()), before) << c.conf.constData();
+            continue;
+        }
+        QSettings conf(box.confPath(), QSettings::IniFormat);
+        EXPECT_EQ(conf.value(QStringLiteral("menuProgress")).toString(), QString::fromLatin1(c.menuProgress));
+        EXPECT_EQ(conf.value(QStringLiteral("showMenuProgress")).toString(), QStringLiteral("false")); // kept
+    }
+}
+
+TEST(Process, StartDropsTrashPastTheRetention)
+{
+    struct Case {
+        QByteArray keep; // the conf line; empty: absent
+        bool keeps29, keeps31;
+    };
+    const Case cases[] = {
+        {"", true, false},
+        {"keepDeletedDays=7\n", false, false},
+        {"keepDeletedDays=abc\n", true, false},
+        {"keepDeletedDays=90\n", true, true},
+    };
+    for (const Case &c : cases) {
+        Sandbox box;
+        const Project garden = project(QStringLiteral("Garden"));
+        const DeletedEntry recent = trashedTask(garden, wallClock() - 29 * day);
+        const DeletedEntry old = trashedTask(garden, wallClock() - 31 * day);
+        Store::Library library;
+        library.projects = {garden};
+        library.trash = {recent, old};
+        box.writeLibrary(library);
+        const QByteArray before = readBytes(box.libraryPath());
+        box.writeConf(c.keep);
+        auto vantlo = box.launchReady();
+        ASSERT_TRUE(quitsOnSignal(*vantlo)) << c.keep.constData();
+        const auto after = box.library();
+        ASSERT_TRUE(after);
+        QList<QUuid> kept;
+        for (const DeletedEntry &e : after->trash)
+            kept << e.id;
+        QList<QUuid> expected;
+        if (c.keeps29)
+            expected << recent.id;
+        if (c.keeps31)
+            expected << old.id;
+        EXPECT_EQ(kept, expected) << c.keep.constData();
+        if (c.keeps29 && c.keeps31) {
+            EXPECT_EQ(readBytes(box.libraryPath()), before); // nothing expired: not rewritten
+        }
+    }
+}
+
+TEST(Process, ASecondLaunchLeavesAtOnceAndTouchesNoFile)
+{
+    Sandbox box;
+    box.writeLibrary([] {
+        Store::Library library;
+        library.projects = {project(QStringLiteral("Garden"))};
+        return library;
+    }());
+    auto first = box.launchReady();
+    ASSERT_EQ(first->state(), QProcess::Running);
+    // Past the backup the first run may take, so the files stay still.
+    QThread::msleep(3500);
+    const auto before = box.files();
+
+    auto second = box.launch();
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(box.files(), before);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // Foreign messages change nothing; the first still answers afterwards.
+    for (const QByteArray &bytes : {QByteArray("quit\n"), QByteArray(100000, 'x'), QByteArray("reopen")}) {
+        QLocalSocket socket;
+        socket.connectToServer(box.socketPath());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(bytes);
+        socket.waitForBytesWritten(2000);
+        socket.disconnectFromServer();
+    }
+    auto third = box.launch();
+    ASSERT_TRUE(third->waitForFinished(10000));
+    EXPECT_EQ(third->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_TRUE(quitsOnSignal(*first));
+    EXPECT_FALSE(QFileInfo::exists(box.socketPath()));
+}
+
+TEST(Process, OfTwoLaunchesAtOnceOneStays)
+{
+    Sandbox box;
+    auto a = box.launch();
+    auto b = box.launch();
+    ASSERT_TRUE(waitUntil([&] { return a->state() == QProcess::NotRunning || b->state() == QProcess::NotRunning; }));
+    QThread::msleep(500);
+    QProcess &gone = a->state() == QProcess::NotRunning ? *a : *b;
+    QProcess &stays = a->state() == QProcess::NotRunning ? *b : *a;
+    EXPECT_EQ(gone.exitCode(), 0);
+    ASSERT_EQ(stays.state(), QProcess::Running);
+    EXPECT_TRUE(quitsOnSignal(stays));
+}
+
+TEST(Process, AStaleSocketDoesNotStopTheLaunch)
+{
+    Sandbox box;
+    {
+        // A copy that died without removing its socket.
+        auto crashed = box.launchReady();
+        ::kill(pid_t(crashed->processId()), SIGKILL);
+        crashed->waitForFinished(5000);
+    }
+    ASSERT_TRUE(QFileInfo::exists(box.socketPath()));
+    auto vantlo = box.launch();
+    EXPECT_FALSE(vantlo->waitForFinished(1000));
+    EXPECT_TRUE(quitsOnSignal(*vantlo));
+}
+
+TEST(Process, RunsOnAnXDisplayWithoutATrayAndQuits)
+{
+    const bool ci = qEnvironmentVariable("CI") == QLatin1String("true");
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    QByteArray number;
+    if (xvfb.waitForStarted(5000)) {
+        waitUntil([&] {
+            xvfb.waitForReadyRead(50);
+            number += xvfb.readAllStandardOutput();
+            return number.contains('\n') || xvfb.state() == QProcess::NotRunning;
+        });
+    }
+    if (!number.contains('\n')) {
+        if (ci)
+            FAIL() << "Xvfb did not start";
+        GTEST_SKIP() << "no Xvfb";
+    }
+    Sandbox box;
+    auto vantlo = box.launch(box.environment(QStringLiteral("xcb"), QLatin1Char(':') + QString::fromLatin1(number.trimmed())));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(box.socketPath()) || vantlo->state() == QProcess::NotRunning; }));
+    QThread::msleep(300); // into the event loop, with the services started
+    EXPECT_TRUE(quitsOnSignal(*vantlo));
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+}
