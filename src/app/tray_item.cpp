@@ -33,11 +33,13 @@ void TrayItem::refresh()
         m_toolTip = toolTip;
         m_icon->setToolTip(toolTip);
     }
+    // Qt puts a visible item into a tray host that appears later.
     const bool wanted = m_app.menuBarItem();
-    if (wanted != m_icon->isVisible()) {
+    if (wanted != m_icon->isVisible())
         m_icon->setVisible(wanted);
-        // Showing the tray's image is one of the things that can reopen the main window.
-        if (wanted)
-            m_app.installReopen();
+    // The tray's image, once on screen, is one of the things that can reopen the main window.
+    if (!m_reopenInstalled && isShown()) {
+        m_reopenInstalled = true;
+        m_app.installReopen();
     }
 }

@@ -37,4 +37,5 @@ private:
     std::optional<GhostMood> m_mood;
     QString m_toolTip;
     int m_draws = 0;
+    bool m_reopenInstalled = false;
 };

@@ -19,7 +19,8 @@ TEST(TrayItem, ToolTipEachTickIconOnMoodChangeOnly)
     EXPECT_EQ(tray.drawCount(), 1);
     EXPECT_EQ(tray.icon()->toolTip(), QStringLiteral("Vantlo, 3 of 5 done"));
     EXPECT_TRUE(tray.icon()->isVisible());
-    EXPECT_TRUE(app.delegate().reopen()); // the shown tray image can reopen the main window
+    // A tray image on screen can reopen the main window.
+    EXPECT_EQ(bool(app.delegate().reopen()), QSystemTrayIcon::isSystemTrayAvailable());
 
     Store &store = scene.store();
     store.startTimer(garden.id);
