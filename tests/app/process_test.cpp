@@ -315,18 +315,28 @@ TEST(Process, StartDropsTrashPastTheRetention)
     }
 }
 
+TEST(Process, AnUnreadableLibraryDoesNotStopStartUp)
+{
+    Sandbox box;
+    writeBytes(box.libraryPath(), "{\"projects\": [");
+    auto vantlo = box.launchReady();
+    EXPECT_FALSE(vantlo->waitForFinished(500)); // runs on, the store holding its error
+    EXPECT_TRUE(quitsOnSignal(*vantlo));
+}
+
 TEST(Process, ASecondLaunchLeavesAtOnceAndTouchesNoFile)
 {
     Sandbox box;
-    box.writeLibrary([] {
-        Store::Library library;
-        library.projects = {project(QStringLiteral("Garden"))};
-        return library;
-    }());
+    Store::Library library;
+    library.projects = {project(QStringLiteral("Garden"))};
+    box.writeLibrary(library);
+    // With a backup there already, the first run schedules none.
+    writeBytes(box.backupFolder() + QStringLiteral("/kelvor-backup-1.json"), readBytes(box.libraryPath()));
     auto first = box.launchReady();
     ASSERT_EQ(first->state(), QProcess::Running);
-    // Past the backup the first run may take, so the files stay still.
-    QThread::msleep(3500);
+    // The store has loaded once its lock file is there.
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(box.path("data") + QStringLiteral("/Kelvor/.kelvor.lock")); }));
+    QThread::msleep(300);
     const auto before = box.files();
 
     auto second = box.launch();
