@@ -6,6 +6,11 @@
 #include "store.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -392,31 +397,230 @@ TEST(Process, AStaleSocketDoesNotStopTheLaunch)
     EXPECT_TRUE(quitsOnSignal(*vantlo));
 }
 
-TEST(Process, RunsOnAnXDisplayWithoutATrayAndQuits)
+namespace {
+
+bool onCI()
 {
-    const bool ci = qEnvironmentVariable("CI") == QLatin1String("true");
-    QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    QByteArray number;
-    if (xvfb.waitForStarted(5000)) {
+    return qEnvironmentVariable("CI") == QLatin1String("true");
+}
+
+// A helper process that prints one line (a display number, a bus address) once it is ready.
+class Helper {
+public:
+    Helper(const QString &program, const QStringList &arguments)
+    {
+        m_process.start(program, arguments);
+        if (!m_process.waitForStarted(5000))
+            return;
         waitUntil([&] {
-            xvfb.waitForReadyRead(50);
-            number += xvfb.readAllStandardOutput();
-            return number.contains('\n') || xvfb.state() == QProcess::NotRunning;
+            m_process.waitForReadyRead(20);
+            m_line += m_process.readAllStandardOutput();
+            return m_line.contains('\n') || m_process.state() == QProcess::NotRunning;
         });
     }
-    if (!number.contains('\n')) {
-        if (ci)
+    ~Helper()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool isReady() const { return m_line.contains('\n'); }
+    QString line() const { return QString::fromUtf8(m_line.trimmed()); }
+
+private:
+    QProcess m_process;
+    QByteArray m_line;
+};
+
+// Xvfb on a display it picks itself.
+class XServer : public Helper {
+public:
+    XServer()
+        : Helper(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp"), QStringLiteral("-noreset")})
+    {
+    }
+    QString display() const { return QLatin1Char(':') + line(); }
+};
+
+// A session bus of our own, with no service folders: nothing is started on demand.
+class PrivateBus : public Helper {
+public:
+    explicit PrivateBus(const QString &config)
+        : Helper(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")})
+    {
+    }
+    static void writeConfig(const QString &path)
+    {
+        writeBytes(path, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                         "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                         "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    }
+    QString address() const { return line(); }
+};
+
+} // namespace
+
+TEST(Process, RunsOnAnXDisplayWithoutATrayAndQuits)
+{
+    const XServer x;
+    if (!x.isReady()) {
+        if (onCI())
             FAIL() << "Xvfb did not start";
         GTEST_SKIP() << "no Xvfb";
     }
     Sandbox box;
-    auto vantlo = box.launch(box.environment(QStringLiteral("xcb"), QLatin1Char(':') + QString::fromLatin1(number.trimmed())));
+    auto vantlo = box.launch(box.environment(QStringLiteral("xcb"), x.display()));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(box.socketPath()) || vantlo->state() == QProcess::NotRunning; }));
     QThread::msleep(300); // into the event loop, with the services started
     EXPECT_TRUE(quitsOnSignal(*vantlo));
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
 }
+
+namespace {
+
+// A tray host as a panel offers it: the status-notifier watcher on the session bus.
+class FakeWatcher final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+
+public:
+    bool isHostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const { return m_items; }
+
+public Q_SLOTS:
+    void RegisterStatusNotifierItem(const QString &service, const QDBusMessage &message)
+    {
+        // An item may name its own service or only its object path.
+        m_items << (service.startsWith(QLatin1Char('/')) ? message.service() : service);
+    }
+    void RegisterStatusNotifierHost(const QString &) {}
+
+private:
+    QStringList m_items;
+};
+
+// The title of the item's tool tip, (s a(iiay) s s) on the wire.
+std::optional<QString> toolTipOf(QDBusConnection &bus, const QString &service)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("ToolTip");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const QDBusArgument arg = reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>();
+    QString icon, title, subTitle;
+    arg.beginStructure();
+    arg >> icon;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        int width = 0, height = 0;
+        QByteArray bytes;
+        arg.beginStructure();
+        arg >> width >> height >> bytes;
+        arg.endStructure();
+    }
+    arg.endArray();
+    arg >> title >> subTitle;
+    arg.endStructure();
+    return title;
+}
+
+// Every pixel of every size of the item's icon, ARGB in network order.
+QByteArray iconPixels(QDBusConnection &bus, const QString &service)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("IconPixmap");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    const QDBusArgument arg = reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>();
+    QByteArray all;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        int width = 0, height = 0;
+        QByteArray bytes;
+        arg.beginStructure();
+        arg >> width >> height >> bytes;
+        arg.endStructure();
+        all += bytes;
+    }
+    arg.endArray();
+    return all;
+}
+
+} // namespace
+
+TEST(Process, TrayItemWithAHostShowsTheGhostAndTicksItsToolTip)
+{
+    const XServer x;
+    if (!x.isReady()) {
+        if (onCI())
+            FAIL() << "Xvfb did not start";
+        GTEST_SKIP() << "no Xvfb";
+    }
+    Sandbox box;
+    PrivateBus::writeConfig(box.path("home") + QStringLiteral("/bus.conf"));
+    const PrivateBus bus(box.path("home") + QStringLiteral("/bus.conf"));
+    if (!bus.isReady()) {
+        if (onCI())
+            FAIL() << "dbus-daemon did not start";
+        GTEST_SKIP() << "no dbus-daemon";
+    }
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-host"));
+    ASSERT_TRUE(connection.isConnected());
+    FakeWatcher watcher;
+    ASSERT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+
+    Store::Library library;
+    Project garden = project(QStringLiteral("Garden"));
+    TodoItem done = garden.lists[0].items[0];
+    done.id = QUuid::createUuid();
+    done.isDone = true;
+    done.completedAt = wallClock() - day;
+    garden.lists[0].items.append(done);
+    library.projects = {garden};
+    library.session = runningSession(garden.id, wallClock() - 100);
+    box.writeLibrary(library);
+
+    QProcessEnvironment env = box.environment(QStringLiteral("xcb"), x.display());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    auto vantlo = box.launch(env);
+    ASSERT_TRUE(waitUntil([&] { return !watcher.items().isEmpty() || vantlo->state() == QProcess::NotRunning; }));
+    const QString item = watcher.items().first();
+
+    // The title follows the clock: two readings a tick apart differ, each in the title's form.
+    const QRegularExpression form(QStringLiteral("^Vantlo, 1 of 2 done  \u00B7  0:0[12]:\\d\\d$"));
+    std::optional<QString> first;
+    ASSERT_TRUE(waitUntil([&] {
+        first = toolTipOf(connection, item);
+        return first && form.match(*first).hasMatch();
+    })) << first.value_or(QStringLiteral("no tool tip")).toStdString();
+    std::optional<QString> later;
+    EXPECT_TRUE(waitUntil([&] {
+        later = toolTipOf(connection, item);
+        return later && *later != *first;
+    }, 3000));
+    EXPECT_TRUE(later && form.match(*later).hasMatch()) << later.value_or(QString()).toStdString();
+
+    // Its icon is the ghost in the tray's blue.
+    const QByteArray pixels = iconPixels(connection, item);
+    EXPECT_TRUE(pixels.contains(QByteArray("\xff\x42\x80\xe8", 4)));
+    EXPECT_TRUE(quitsOnSignal(*vantlo));
+}
+
+#include "process_test.moc"
