@@ -21,7 +21,7 @@ Services::Services(Options options)
 
 Services::~Services()
 {
-    // Newest first, so nothing outlives what it was made with.
+    // The services before the route and the store they were made with.
     while (!m_running.isEmpty())
         delete m_running.takeLast();
     m_route.reset();

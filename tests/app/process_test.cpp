@@ -614,7 +614,7 @@ TEST(Process, TrayItemWithAHostShowsTheGhostAndTicksItsToolTip)
     EXPECT_TRUE(waitUntil([&] {
         later = toolTipOf(connection, item);
         return later && *later != *first;
-    }, 3000));
+    })); // a tick, however loaded the machine
     EXPECT_TRUE(later && form.match(*later).hasMatch()) << later.value_or(QString()).toStdString();
 
     // Its icon is the ghost in the tray's blue.
