@@ -1,14 +1,21 @@
 #include "services.h"
 
+#include <QWidget> // before away_panel.h, whose QPointer needs it
+
+#include "away_panel.h"
 #include "date_watcher.h"
 #include "defaults.h"
+#include "desktop_notification_centre.h"
+#include "desktop_notification_probe.h"
+#include "idle_monitor.h"
+#include "reminder_scheduler.h"
 #include "route.h"
 
 #include <QDateTime>
 #include <QStandardPaths>
 
 Services::Services()
-    : Services(Options{libraryURL(), nullptr, Store::systemClock})
+    : Services(Options{libraryURL(), nullptr, Store::systemClock, {}, std::nullopt})
 {
 }
 
@@ -61,22 +68,33 @@ void Services::start(std::function<void()> reveal)
     m_reveal = std::move(reveal);
     Store &library = store();
 
-    // 1. The idle monitor: made with the store and the defaults, started at once.
-    // 2. The reminder scheduler: made with the store and, as its open action,
-    //    [this](QUuid list) { openList(list); }.
+    Defaults *defaults = m_options.defaults;
+    auto *idle = new IdleMonitor(&library, defaults, m_options.now, m_options.idleSeconds);
+    idle->start();
 
-    // 3. The day change, on the store's clock and calendar, drops expired trash.
+    // Notifications go through the desktop's service; with no session bus the scheduler stays idle.
+    const QDBusConnection bus = m_options.bus.value_or(QDBusConnection::sessionBus());
+    auto *centre = new DesktopNotificationCentre(bus);
+    auto *probe = new DesktopNotificationProbe(bus);
+    auto *reminders = new ReminderScheduler(&library, defaults, centre, probe,
+                                            [this](const QUuid &listID) { openList(listID); });
+
+    // The day change, on the store's clock and calendar: expired trash goes, reminders re-plan.
     auto *dayChange = new DateWatcher([&library] {
         return QDateTime::fromMSecsSinceEpoch(qint64((library.now() + unixEpochOffset) * 1000), library.timeZone())
             .date();
     });
     QObject::connect(dayChange, &DateWatcher::dayChanged, &library, &Store::purgeExpired);
+    QObject::connect(dayChange, &DateWatcher::dayChanged, reminders, &ReminderScheduler::tick);
     dayChange->start();
 
-    // 4. The away panel: made with the store.
+    auto *away = new AwayPanel(&library);
 
-    // Held as: idle monitor, away panel, reminder scheduler, day change.
-    hold(dayChange);
+    // Torn down from the last: the scheduler before the centre and probe it uses.
+    for (QObject *service : {static_cast<QObject *>(idle), static_cast<QObject *>(away), static_cast<QObject *>(centre),
+                             static_cast<QObject *>(probe), static_cast<QObject *>(reminders),
+                             static_cast<QObject *>(dayChange)})
+        hold(service);
 }
 
 void Services::openList(QUuid listID)

@@ -2,6 +2,7 @@
 
 #include "store.h"
 
+#include <QDBusConnection>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -24,6 +25,10 @@ public:
         QString url;                          // the library file
         Defaults *defaults = nullptr;         // Defaults::shared() when null
         Store::Clock now = Store::systemClock;
+        // The idle monitor's source of idle seconds; the desktop's when empty.
+        std::function<Seconds()> idleSeconds;
+        // The bus of the notification service; the session bus when absent.
+        std::optional<QDBusConnection> bus;
     };
 
     // The user's library and preferences.
@@ -48,7 +53,9 @@ public:
     // brings the main window forward.
     void start(std::function<void()> reveal);
     bool isStarted() const { return m_started; }
-    // What start() made, in that order; holding them keeps them alive.
+    // What start() made: the idle monitor, the away panel, the notification
+    // centre and probe, the reminder scheduler and the day change. Holding them
+    // keeps them alive.
     const QList<QObject *> &running() const { return m_running; }
 
     // Selects the first project holding the list, then the list, then reveals;

@@ -8,7 +8,10 @@
 AppScene::AppScene()
 {
     defaults = std::make_unique<Defaults>(dir.path() + QStringLiteral("/Vantlo.conf"));
-    services = std::make_unique<Services>(Services::Options{libraryPath(), defaults.get(), [this] { return now; }});
+    // No input idle time and no notification service: nothing reaches the desktop.
+    services = std::make_unique<Services>(Services::Options{libraryPath(), defaults.get(), [this] { return now; },
+                                                            [] { return 0.0; },
+                                                            QDBusConnection(QStringLiteral("vantlo-test-no-bus"))});
 }
 
 AppScene::AppScene(const Store::Library &library)

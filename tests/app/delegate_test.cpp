@@ -1,8 +1,18 @@
 #include "delegate.h"
 
 #include "app_fixture.h"
+#include <QWidget> // before away_panel.h, whose QPointer needs it
+
+#include "away_panel.h"
 #include "date_watcher.h"
+#include "desktop_notification_centre.h"
+#include "desktop_notification_probe.h"
+#include "idle_monitor.h"
+#include "reminder_scheduler.h"
 #include "route.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <QWidget>
 
@@ -117,15 +127,61 @@ TEST(Delegate, QuittingLogsThePausedSessionThenWritesTheBackup)
     EXPECT_EQ(newest.readAll(), scene.fileBytes());
 }
 
-TEST(Services, StartMakesTheStoreAndHoldsTheDayChange)
+namespace {
+
+template<typename Service>
+Service *runningOf(Services &services)
+{
+    for (QObject *service : services.running()) {
+        if (auto *found = qobject_cast<Service *>(service))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Services, StartMakesTheStoreAndHoldsTheLongLivedServices)
 {
     AppScene scene;
     EXPECT_FALSE(scene.services->hasStore());
     scene.services->start([] {});
     EXPECT_TRUE(scene.services->hasStore());
-    ASSERT_EQ(scene.services->running().size(), 1);
-    EXPECT_TRUE(qobject_cast<DateWatcher *>(scene.services->running().first()));
+    const QList<QObject *> running = scene.services->running();
+    ASSERT_EQ(running.size(), 6);
+    ASSERT_TRUE(qobject_cast<IdleMonitor *>(running[0]));
+    EXPECT_TRUE(qobject_cast<IdleMonitor *>(running[0])->timer()->isActive()); // started at once
+    EXPECT_TRUE(qobject_cast<AwayPanel *>(running[1]));
+    EXPECT_TRUE(qobject_cast<DesktopNotificationCentre *>(running[2]));
+    EXPECT_TRUE(qobject_cast<DesktopNotificationProbe *>(running[3]));
+    EXPECT_TRUE(qobject_cast<ReminderScheduler *>(running[4]));
+    EXPECT_TRUE(qobject_cast<DateWatcher *>(running[5]));
+    scene.services->start([] {}); // once per run
+    EXPECT_EQ(scene.services->running().size(), 6);
     EXPECT_EQ(&scene.services->route(), &scene.services->route());
+}
+
+TEST(Services, TheIdleMonitorMarksTheRunningTimerAway)
+{
+    Project garden = projectWith(QStringLiteral("Garden"), 0, 1);
+    AppScene scene(libraryOf({garden}));
+    Seconds idle = 0;
+    scene.services = std::make_unique<Services>(Services::Options{
+        scene.libraryPath(), scene.defaults.get(), [&] { return scene.now; }, [&] { return idle; },
+        QDBusConnection(QStringLiteral("vantlo-test-no-bus"))});
+    scene.store().startTimer(garden.id);
+    scene.services->start([] {});
+    idle = 6 * 60;
+    scene.now += 6 * 60;
+    runningOf<IdleMonitor>(*scene.services)->tick();
+    EXPECT_TRUE(scene.store().isAway());
+    // Back at the keyboard: the away panel shows the absence to settle by itself.
+    idle = 0;
+    scene.now += 5;
+    runningOf<IdleMonitor>(*scene.services)->tick();
+    ASSERT_TRUE(scene.store().awayPeriod());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(runningOf<AwayPanel>(*scene.services)->panel());
 }
 
 TEST(Services, PassingMidnightDropsExpiredTrashOnceWithoutUndo)
@@ -150,7 +206,7 @@ TEST(Services, PassingMidnightDropsExpiredTrashOnceWithoutUndo)
     scene.now = midnight - 60;
     scene.store().setTimeZone(QTimeZone::utc());
     scene.services->start([] {});
-    auto *watcher = qobject_cast<DateWatcher *>(scene.services->running().first());
+    auto *watcher = runningOf<DateWatcher>(*scene.services);
     ASSERT_TRUE(watcher);
     EXPECT_EQ(scene.store().committed().trash.size(), 3);
 
