@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr double rowInset = 10;
+constexpr double rowInset = 14; // the highlight reaches 4 px nearer the column's edges
 
 QFrame *divider(QWidget *parent)
 {
@@ -74,7 +74,7 @@ void ListSummaryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRectF row = QRectF(option.rect).adjusted(rowInset, 0, -rowInset, 0);
     if (index.data(selectedRole).toBool()) {
         SelectionHighlight::paint(
-            painter, SelectionHighlight::highlightRect(row).adjusted(4, 0, -4, 0),
+            painter, SelectionHighlight::highlightRect(row).adjusted(2, 1, -2, -1),
             HighlightTint::color(m_workspace->defaults()->text(QStringLiteral("selectionColor"))), appearance);
     }
     const QRectF content = row.adjusted(0, 7, 0, -7);

@@ -36,7 +36,7 @@ Q_DECLARE_METATYPE(ProjectIcon::Content)
 
 namespace {
 
-constexpr double rowInset = 10;
+constexpr double rowInset = 14; // the highlight reaches 4 px nearer the column's edges
 const QColor badgeRed = QColor::fromRgbF(0.9f, 0.18f, 0.2f);
 
 QToolButton *footerButton(const QString &name, QWidget *parent)
@@ -235,7 +235,7 @@ void ProjectRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->setOpacity(0.75);
     if (index.data(selectedRole).toBool()) {
         SelectionHighlight::paint(
-            painter, SelectionHighlight::highlightRect(row).adjusted(4, 0, -4, 0),
+            painter, SelectionHighlight::highlightRect(row).adjusted(2, 1, -2, -1),
             HighlightTint::color(m_workspace->defaults()->text(QStringLiteral("selectionColor"))), appearance);
     }
     const QRectF content = row.adjusted(0, 5, 0, -5);

@@ -2,6 +2,9 @@
 #include "workspace.h"
 
 #include "blank_page.h"
+#include "editor.h"
+#include "ideas_view.h"
+#include "list_header.h"
 #include "lists_column.h"
 #include "project_rail.h"
 #include "colors.h"
@@ -243,15 +246,12 @@ QWidget *Workspace::makeDetail(Detail kind, const std::optional<Project> &shown,
         return placeholder(QStringLiteral("todayView"), m_detailArea);
     case Detail::deleted:
         return placeholder(QStringLiteral("recentlyDeletedView"), m_detailArea);
-    case Detail::ideas: {
-        QWidget *page = placeholder(QStringLiteral("ideasView"), m_detailArea);
-        page->setProperty("projectID", shown->id.toString());
-        return page;
-    }
+    case Detail::ideas:
+        return new IdeasView(*m_store, shown->id, m_detailArea);
     case Detail::editor: {
-        QWidget *page = placeholder(QStringLiteral("editor"), m_detailArea);
-        page->setProperty("listID", current->id.toString());
-        return page;
+        auto *editor = new Editor(*m_store, current->id, [this](QUuid listID) { follow(listID); }, false, m_detailArea);
+        ListHeader::install(*editor);
+        return editor;
     }
     case Detail::firstList:
     case Detail::allDone:

@@ -1,6 +1,7 @@
 #include "workspace.h"
 
 #include "blank_page.h"
+#include "editor.h"
 #include "lists_column.h"
 #include "project_rail.h"
 #include "route.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -319,7 +321,7 @@ TEST_F(WorkspaceTest, BlankPagesAndTheirButtons)
     ASSERT_EQ(saved.lists.size(), 1);
     EXPECT_EQ(saved.lists[0].title, QStringLiteral("Bugs"));
     EXPECT_EQ(w.detail(), Workspace::Detail::editor);
-    EXPECT_EQ(w.detailPage()->property("listID").toString(), saved.lists[0].id.toString());
+    EXPECT_EQ(qobject_cast<Editor *>(w.detailPage())->listID(), saved.lists[0].id);
 
     store().deleteList(saved.lists[0].id);
     EXPECT_EQ(w.detail(), Workspace::Detail::firstList);
@@ -348,7 +350,7 @@ TEST_F(WorkspaceTest, DetailPageKeptAcrossSavesOfItsList)
     EXPECT_EQ(w.detailPage(), editor);
     route->setList(tools.id);
     EXPECT_NE(w.detailPage(), editor);
-    EXPECT_EQ(w.detailPage()->property("listID").toString(), tools.id.toString());
+    EXPECT_EQ(qobject_cast<Editor *>(w.detailPage())->listID(), tools.id);
 }
 
 TEST_F(WorkspaceTest, RefusedSavesLeaveTheFileAndThePage)
@@ -363,4 +365,31 @@ TEST_F(WorkspaceTest, RefusedSavesLeaveTheFileAndThePage)
     EXPECT_EQ(fileBytes(), before);
     EXPECT_TRUE(store().errorMessage().has_value());
     EXPECT_EQ(w.detail(), Workspace::Detail::firstList);
+}
+
+TEST_F(WorkspaceTest, TypingInTheHostedEditorKeepsItAcrossSaves)
+{
+    TodoList beds = makeList(QStringLiteral("Beds"), {makeItem(QStringLiteral("Dig"))});
+    TodoList tools = makeList(QStringLiteral("Tools"));
+    Workspace &w = make({makeProject(QStringLiteral("Garden"), {beds, tools})});
+    show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *editor = qobject_cast<Editor *>(w.detailPage());
+    ASSERT_TRUE(editor);
+    QLineEdit *composer = editor->composerField();
+    composer->setFocus();
+    QTest::keyClicks(composer, QStringLiteral("Rake"));
+    QTest::keyClick(composer, Qt::Key_Return);
+    QTest::keyClicks(composer, QStringLiteral("Hoe"));
+    EXPECT_EQ(w.detailPage(), editor);
+    EXPECT_EQ(QApplication::focusWidget(), composer);
+    EXPECT_EQ(composer->text(), QStringLiteral("Hoe"));
+    EXPECT_EQ(store().committed().projects[0].lists[0].items.size(), 2);
+    saveScreenshots(&w, QStringLiteral("workspace"), QStringLiteral("list"));
+    route->setList(tools.id);
+    auto *fresh = qobject_cast<Editor *>(w.detailPage());
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, editor);
+    EXPECT_EQ(fresh->composerField()->text(), QString());
 }
