@@ -442,6 +442,34 @@ const QHash<QString, Drawing> &drawings()
              d.fill();
              d.p.drawRoundedRect(QRectF(2.4, 19.4, 17.2, 2.3), 1.15, 1.15);
          }},
+        // Recently Deleted, statistics panel and session log.
+        {QStringLiteral("lightbulb"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             QPainterPath bulb;
+             bulb.moveTo(9.2, 16.2);
+             bulb.cubicTo(9.2, 13.6, 5.6, 12.4, 5.6, 8.6);
+             bulb.cubicTo(5.6, 5, 8.5, 2.6, 12, 2.6);
+             bulb.cubicTo(15.5, 2.6, 18.4, 5, 18.4, 8.6);
+             bulb.cubicTo(18.4, 12.4, 14.8, 13.6, 14.8, 16.2);
+             bulb.closeSubpath();
+             d.p.drawPath(bulb);
+             d.line(9.4, 19, 14.6, 19);
+             d.line(10.4, 21.4, 13.6, 21.4);
+         }},
+        {QStringLiteral("clock"),
+         [](Pen &d) {
+             d.stroke(1.8);
+             d.p.drawEllipse(QPointF(12, 12), 9.4, 9.4);
+             d.polyline({{12, 6.4}, {12, 12}, {15.8, 14.2}});
+         }},
+        {QStringLiteral("clock.arrow.circlepath"),
+         [](Pen &d) {
+             d.stroke(1.8);
+             d.p.drawArc(QRectF(3, 3, 18, 18), 200 * 16, 290 * 16);
+             d.polyline({{2.4, 8.6}, {3.6, 12.4}, {6.9, 10.3}});
+             d.polyline({{12, 7.4}, {12, 12}, {15, 13.8}});
+         }},
     };
     return table;
 }

@@ -7,6 +7,8 @@
 #include "list_header.h"
 #include "lists_column.h"
 #include "project_rail.h"
+#include "recently_deleted_view.h"
+#include "stats_view.h"
 #include "colors.h"
 #include "defaults.h"
 #include "look.h"
@@ -189,8 +191,7 @@ void Workspace::refreshLayout()
         if (m_statsView)
             m_statsView->deleteLater();
         m_statsViewID = m_route->stats();
-        m_statsView = placeholder(QStringLiteral("statsView"), m_statsPanel);
-        m_statsView->setProperty("projectID", m_statsViewID->toString());
+        m_statsView = new StatsView(m_store, m_defaults, *m_statsViewID, m_statsPanel);
         m_statsLayout->addWidget(m_statsView, 1);
     }
 
@@ -245,7 +246,7 @@ QWidget *Workspace::makeDetail(Detail kind, const std::optional<Project> &shown,
     case Detail::today:
         return placeholder(QStringLiteral("todayView"), m_detailArea);
     case Detail::deleted:
-        return placeholder(QStringLiteral("recentlyDeletedView"), m_detailArea);
+        return new RecentlyDeletedView(m_store, m_defaults, m_detailArea);
     case Detail::ideas:
         return new IdeasView(*m_store, shown->id, m_detailArea);
     case Detail::editor: {

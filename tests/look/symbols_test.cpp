@@ -22,6 +22,8 @@ const QStringList used = {
     "checkmark", "nosign",
     // away card
     "cup.and.saucer.fill",
+    // Recently Deleted, statistics panel and session log
+    "lightbulb", "clock", "clock.arrow.circlepath",
 };
 
 int opaquePixels(const QImage &image)
