@@ -60,7 +60,7 @@ DurationField::DurationField(const QString &label, qint64 maximum, QWidget *pare
     connect(m_edit, &QLineEdit::editingFinished, this, &DurationField::commit);
     connect(m_up, &QToolButton::clicked, this, [this] { step(1); });
     connect(m_down, &QToolButton::clicked, this, [this] { step(-1); });
-    show(m_value);
+    display(m_value);
 }
 
 std::optional<qint64> DurationField::clampedValue(const QString &text, qint64 minimum, qint64 maximum)
@@ -91,7 +91,7 @@ std::optional<qint64> DurationField::clampedValue(const QString &text, qint64 mi
 void DurationField::setValue(qint64 value)
 {
     m_value = value;
-    show(value);
+    display(value);
 }
 
 void DurationField::commit()
@@ -100,7 +100,7 @@ void DurationField::commit()
         return; // untouched: the stored value stays as it is, in range or not
     const std::optional<qint64> typed = clampedValue(m_edit->text(), 0, m_maximum);
     if (!typed) {
-        show(m_value);
+        display(m_value);
         return;
     }
     write(*typed);
@@ -120,7 +120,7 @@ void DurationField::write(qint64 value)
     const qint64 clamped = std::clamp<qint64>(value, 0, m_maximum);
     const bool changed = clamped != m_value;
     m_value = clamped;
-    show(clamped);
+    display(clamped);
     if (changed)
         Q_EMIT valueEdited(clamped);
 }
@@ -132,7 +132,7 @@ QString DurationField::text(qint64 value)
     return locale.toString(value);
 }
 
-void DurationField::show(qint64 value)
+void DurationField::display(qint64 value)
 {
     const QString shown = text(value);
     if (m_edit->text() != shown)

@@ -40,7 +40,7 @@ protected:
 
 private:
     void write(qint64 value);
-    void show(qint64 value);
+    void display(qint64 value);
 
     QLineEdit *m_edit;
     QToolButton *m_up;

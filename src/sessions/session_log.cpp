@@ -190,6 +190,7 @@ SessionLog::SessionLog(Store *store, QUuid projectID, QWidget *parent)
     connect(m_earlierRow, &LogRow::clicked, this, &SessionLog::editEarlier);
     column->addWidget(m_earlierRow);
 
+    connect(store, &Store::committedChanged, this, &SessionLog::refresh);
     refresh();
 }
 

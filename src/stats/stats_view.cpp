@@ -256,7 +256,6 @@ void StatsView::refresh()
     setText(m_left, QStringLiteral("%1 left").arg(QLocale().toString(c.left)));
 
     m_week->show(*project, m_store->now(), m_store->timeZone());
-    m_log->refresh();
 
     const bool recent = m_defaults && m_defaults->boolean(QStringLiteral("recentLists"));
     QList<ListProgress::Row> rows;
