@@ -53,6 +53,7 @@ public:
     SessionLog *log() const { return m_log; }
     ListProgress *listProgress() const { return m_lists; }
     QLabel *noListsText() const { return m_noLists; }
+    bool listsTitleShown() const { return m_listsTitle->isVisible(); }
     QTimer *secondTimer() const { return m_second; }
     QTimer *minuteTimer() const { return m_minute; }
 
