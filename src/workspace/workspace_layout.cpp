@@ -188,11 +188,15 @@ void Workspace::refreshLayout()
     m_statsDivider->setVisible(statsShown);
     m_statsPanel->setVisible(statsShown);
     if (statsShown && m_statsViewID != m_route->stats()) {
-        if (m_statsView)
+        if (m_statsView) {
+            m_statsLayout->removeWidget(m_statsView);
+            m_statsView->hide();
             m_statsView->deleteLater();
+        }
         m_statsViewID = m_route->stats();
         m_statsView = new StatsView(m_store, m_defaults, *m_statsViewID, m_statsPanel);
         m_statsLayout->addWidget(m_statsView, 1);
+        m_statsView->show();
     }
 
     setMinimumSize(minimumContentSize());

@@ -4,6 +4,9 @@
 #include "editor.h"
 #include "lists_column.h"
 #include "project_rail.h"
+#include "keyed_rows_model.h"
+#include "recently_deleted_view.h"
+#include "stats_view.h"
 #include "route.h"
 #include "screenshots.h"
 #include "workspace_fixture.h"
@@ -13,11 +16,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -149,6 +154,35 @@ TEST_F(WorkspaceTest, StatisticsFollowTheSelectionOrClose)
     store().deleteProject(a.id);
     EXPECT_FALSE(route->project());
     EXPECT_FALSE(route->stats());
+}
+
+TEST_F(WorkspaceTest, HostsTheTrashPageAndOneStatisticsPanelPerProject)
+{
+    Project a = makeProject(QStringLiteral("A"), {makeList(QStringLiteral("a1"))});
+    Project b = makeProject(QStringLiteral("B"), {makeList(QStringLiteral("b1"))});
+    Workspace &w = make({a, b});
+    show();
+    w.showStats(a.id);
+    auto *stats = w.statsPanel()->findChild<StatsView *>(QStringLiteral("statsView"));
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->projectID(), a.id);
+    EXPECT_TRUE(stats->isVisible());
+    QPointer<StatsView> first = stats;
+    w.showStats(b.id);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    stats = w.statsPanel()->findChild<StatsView *>(QStringLiteral("statsView"));
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->projectID(), b.id);
+
+    QTest::mouseClick(w.rail()->deletedButton(), Qt::LeftButton);
+    EXPECT_EQ(w.detail(), Workspace::Detail::deleted);
+    auto *trash = qobject_cast<RecentlyDeletedView *>(w.detailPage());
+    ASSERT_TRUE(trash);
+    EXPECT_EQ(trash->objectName(), QStringLiteral("recentlyDeletedView"));
+    store().deleteProject(a.id);
+    EXPECT_EQ(w.detailPage(), trash);
+    EXPECT_EQ(trash->model()->rowCount(), 1);
 }
 
 TEST_F(WorkspaceTest, CreateListFromTodayShowsTheNewList)
