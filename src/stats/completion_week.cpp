@@ -187,7 +187,7 @@ bool CompletionWeek::event(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         for (int i = 0; i < m_columns.size(); ++i) {
             if (columnRect(i).contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), toolTip(i).toHtmlEscaped(), this, columnRect(i).toRect());
+                QToolTip::showText(help->globalPos(), QStringLiteral("<qt>") + toolTip(i).toHtmlEscaped() + QStringLiteral("</qt>"), this, columnRect(i).toRect());
                 return true;
             }
         }

@@ -145,7 +145,7 @@ bool ListProgress::event(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const int row = int(help->pos().y() / (rowHeight + rowGap));
         if (row >= 0 && row < m_rows.size() && rowRect(row).contains(help->pos())) {
-            QToolTip::showText(help->globalPos(), m_rows[row].title.toHtmlEscaped(), this, rowRect(row).toRect());
+            QToolTip::showText(help->globalPos(), QStringLiteral("<qt>") + m_rows[row].title.toHtmlEscaped() + QStringLiteral("</qt>"), this, rowRect(row).toRect());
         } else {
             QToolTip::hideText();
             event->ignore();

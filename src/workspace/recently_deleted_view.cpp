@@ -225,7 +225,7 @@ bool DeletedRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
         QToolTip::hideText();
         return false;
     }
-    QToolTip::showText(event->globalPos(), text.toHtmlEscaped(), view->viewport(), area.toRect());
+    QToolTip::showText(event->globalPos(), QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>"), view->viewport(), area.toRect());
     return true;
 }
 
@@ -310,6 +310,15 @@ RecentlyDeletedView::RecentlyDeletedView(Store *store, Defaults *defaults, QWidg
         });
     }
     refresh();
+}
+
+RecentlyDeletedView::~RecentlyDeletedView()
+{
+    // An alert of a page that has gone asks nothing more.
+    if (m_alert) {
+        m_alert->disconnect(this);
+        m_alert->close();
+    }
 }
 
 QString RecentlyDeletedView::origin(const DeletedEntry &entry)

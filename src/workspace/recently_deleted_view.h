@@ -52,6 +52,7 @@ class RecentlyDeletedView final : public QWidget {
 
 public:
     RecentlyDeletedView(Store *store, Defaults *defaults, QWidget *parent = nullptr);
+    ~RecentlyDeletedView() override;
 
     // "Project with 3 lists", "Task from Home, Untitled List".
     static QString origin(const DeletedEntry &entry);

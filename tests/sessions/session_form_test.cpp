@@ -199,10 +199,11 @@ TEST_F(SessionFormTest, ZeroDisablesSaveAndEscapeCancels)
 TEST_F(SessionFormTest, TypedHoursClampAndEditsKeepTheId)
 {
     Project project = makeProject(QStringLiteral("Home"));
-    const WorkSession worked = session(now - 9000, 5400.7);
+    const WorkSession worked = session(now - 9000.25, 5400.7);
     project.sessions = {worked};
     make(project);
     SessionForm *form = open(worked);
+    EXPECT_EQ(form->draft().start, now - 9000.25); // the picker shows minutes, the draft keeps it exact
     EXPECT_EQ(form->fields()->hours(), 1);
     EXPECT_EQ(form->fields()->minutes(), 30);
     ASSERT_TRUE(form->deleteButton());
@@ -211,6 +212,7 @@ TEST_F(SessionFormTest, TypedHoursClampAndEditsKeepTheId)
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     ASSERT_EQ(sessions().size(), 1);
     EXPECT_EQ(sessions()[0].id, worked.id);
+    EXPECT_EQ(sessions()[0].start, now - 9000.25);
     EXPECT_EQ(sessions()[0].seconds, (99 * 60 + 59) * 60);
 }
 

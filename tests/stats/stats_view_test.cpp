@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #if __has_include("clock_text.h")
 #include "clock_text.h"
@@ -124,6 +126,20 @@ TEST_F(StatsViewTest, RecentListsOrderAndNoLists)
     EXPECT_TRUE(bare.noListsText()->isVisible());
     EXPECT_FALSE(bare.listsTitleShown());
     EXPECT_FALSE(bare.listProgress()->isVisible());
+}
+
+TEST_F(StatsViewTest, ListTitlesArePlainTextInTheirTooltips)
+{
+    const QString title = QStringLiteral("<b>Bold</b> & co");
+    StatsView &v = show({makeProject(QStringLiteral("Home"), {makeList(title)})});
+    ListProgress *progress = v.listProgress();
+    ASSERT_EQ(progress->rows().size(), 1);
+    EXPECT_EQ(progress->rows()[0].title, title);
+    const QPoint at = progress->rowRect(0).center().toPoint();
+    QHelpEvent help(QEvent::ToolTip, at, progress->mapToGlobal(at));
+    QCoreApplication::sendEvent(progress, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("<qt>&lt;b&gt;Bold&lt;/b&gt; &amp; co</qt>"));
+    QToolTip::hideText();
 }
 
 TEST_F(StatsViewTest, DeletedProjectAndItsRestore)
