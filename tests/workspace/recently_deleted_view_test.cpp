@@ -145,6 +145,7 @@ TEST_F(RecentlyDeletedTest, ARestoreWaitsForItsProject)
     EXPECT_FALSE(row(list).data(DeletedRowDelegate::restorableRole).toBool());
     EXPECT_EQ(row(list).data(DeletedRowDelegate::restoreHelpRole).toString(),
               QStringLiteral("Restore the project Home first"));
+    saveScreenshots(&v, QStringLiteral("trash"), QStringLiteral("restore-waits"));
     click(list, true);
     EXPECT_EQ(store().committed().trash.size(), 2);
 
