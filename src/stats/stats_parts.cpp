@@ -243,3 +243,56 @@ void SummaryCard::paintEvent(QPaintEvent *)
     painter.setPen(QPen(withAlpha(Color::kelvorBlue(appearance), 0.13), 1));
     painter.drawPath(Look::continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 14.5));
 }
+
+// Fitted label
+
+FittedLabel::FittedLabel(const QFont &font, double minimumScale, QWidget *parent)
+    : QWidget(parent)
+    , m_font(font)
+    , m_minimumScale(minimumScale)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FittedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    const bool resized = text.size() != m_text.size();
+    m_text = text;
+    setAccessibleName(text);
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+double FittedLabel::scale() const
+{
+    const double full = QFontMetricsF(m_font).horizontalAdvance(m_text);
+    if (full <= width() || full <= 0)
+        return 1;
+    return std::max(m_minimumScale, double(width()) / full);
+}
+
+QSize FittedLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(m_font);
+    return {int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height()))};
+}
+
+QSize FittedLabel::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+void FittedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = m_font;
+    font.setPixelSize(std::max(1, int(std::floor(m_font.pixelSize() * scale()))));
+    painter.setFont(font);
+    painter.setPen(Color::system(SystemColor::label, Look::appearance(this)));
+    const QString shown = QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, width());
+    painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}

@@ -85,3 +85,29 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+// One line of text that shrinks to fit its width, down to minimumScale of its
+// font, and is cut only then. A new text of the same length redraws without a
+// new layout.
+class FittedLabel final : public QWidget {
+    Q_OBJECT
+
+public:
+    FittedLabel(const QFont &font, double minimumScale, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    // The scale the text is drawn at in the current width.
+    double scale() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont m_font;
+    double m_minimumScale;
+    QString m_text;
+};

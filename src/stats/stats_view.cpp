@@ -145,9 +145,8 @@ StatsView::StatsView(Store *store, Defaults *defaults, QUuid projectID, QWidget 
     totals->setSpacing(5);
     totals->addWidget(symbolLabel(QStringLiteral("clock"), QStringLiteral("Total time"), 12, QFont::Medium,
                                   Color::kelvorBlue(), card));
-    m_total = plainLabel(QString(), card);
+    m_total = new FittedLabel(Look::font(28, QFont::DemiBold), 0.65, card);
     m_total->setObjectName(QStringLiteral("totalTime"));
-    m_total->setFont(Look::font(28, QFont::DemiBold));
     totals->addWidget(m_total);
     top->addLayout(totals, 1);
     m_ring = new ProgressRing(card);
@@ -293,7 +292,7 @@ void StatsView::tick()
     if (seconds == m_totalSeconds)
         return;
     m_totalSeconds = seconds;
-    setText(m_total, totalText(seconds));
+    m_total->setText(totalText(seconds));
 }
 
 void StatsView::minuteTick()

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 class CompletionWeek;
+class FittedLabel;
 class Defaults;
 class ListProgress;
 class LogoImage;
@@ -44,7 +45,7 @@ public:
     // The parts, for tests.
     QLabel *deletedText() const { return m_deleted; }
     QLabel *nameLabel() const { return m_name; }
-    QLabel *totalLabel() const { return m_total; }
+    FittedLabel *totalLabel() const { return m_total; }
     Seconds totalSeconds() const { return m_totalSeconds; }
     ProgressRing *ring() const { return m_ring; }
     QLabel *doneLabel() const { return m_done; }
@@ -79,7 +80,7 @@ private:
     LogoImage *m_logo = nullptr;
     QLabel *m_emoji = nullptr;
     QLabel *m_name = nullptr;
-    QLabel *m_total = nullptr;
+    FittedLabel *m_total = nullptr;
     ProgressRing *m_ring = nullptr;
     QLabel *m_done = nullptr;
     QLabel *m_left = nullptr;

@@ -1,6 +1,7 @@
 #include "stats_view.h"
 
 #include "completion_week.h"
+#include "look.h"
 #include "screenshots.h"
 #include "session_log.h"
 #include "stats_parts.h"
@@ -230,4 +231,20 @@ TEST_F(StatsViewTest, Screenshots)
     saveScreenshots(&v, QStringLiteral("stats"), QStringLiteral("panel"));
     saveScreenshots(&v, QStringLiteral("stats"), QStringLiteral("panel"), 2);
     store().stopTimer();
+}
+
+TEST(FittedLabelTest, ShrinksToItsFloorBeforeItIsCut)
+{
+    FittedLabel label(Look::font(28), 0.65);
+    label.setText(QStringLiteral("00:00:05"));
+    const int full = label.sizeHint().width();
+    struct Case {
+        int width;
+        double scale;
+    };
+    for (const Case &c : {Case{full + 10, 1.0}, Case{int(full * 0.8), 0.8}, Case{full / 4, 0.65}}) {
+        label.resize(c.width, label.sizeHint().height());
+        EXPECT_NEAR(label.scale(), c.scale, 0.02);
+    }
+    EXPECT_EQ(label.minimumSizeHint().width(), 0);
 }
