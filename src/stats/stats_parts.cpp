@@ -28,7 +28,7 @@ QColor withAlpha(QColor color, double alpha)
 
 // Progress ring
 
-ProgressRing::ProgressRing(QWidget *parent)
+CompletionRing::CompletionRing(QWidget *parent)
     : QWidget(parent)
     , m_animation(new QVariantAnimation(this))
 {
@@ -42,7 +42,7 @@ ProgressRing::ProgressRing(QWidget *parent)
     });
 }
 
-void ProgressRing::setProgress(double fraction, const QString &text)
+void CompletionRing::setProgress(double fraction, const QString &text)
 {
     fraction = std::clamp(fraction, 0.0, 1.0);
     if (text != m_text) {
@@ -63,12 +63,12 @@ void ProgressRing::setProgress(double fraction, const QString &text)
     }
 }
 
-int ProgressRing::spanAngle() const
+int CompletionRing::spanAngle() const
 {
     return -int(std::lround(m_shown * 360.0 * 16.0));
 }
 
-void ProgressRing::paintEvent(QPaintEvent *)
+void CompletionRing::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

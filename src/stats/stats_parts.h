@@ -8,11 +8,11 @@ class QVariantAnimation;
 
 // The progress ring: a track and the done fraction, clockwise from twelve
 // o'clock, with the percentage in the middle.
-class ProgressRing final : public QWidget {
+class CompletionRing final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ProgressRing(QWidget *parent = nullptr);
+    explicit CompletionRing(QWidget *parent = nullptr);
 
     void setProgress(double fraction, const QString &text);
     double fraction() const { return m_target; }

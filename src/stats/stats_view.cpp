@@ -149,7 +149,7 @@ StatsView::StatsView(Store *store, Defaults *defaults, QUuid projectID, QWidget 
     m_total->setObjectName(QStringLiteral("totalTime"));
     totals->addWidget(m_total);
     top->addLayout(totals, 1);
-    m_ring = new ProgressRing(card);
+    m_ring = new CompletionRing(card);
     top->addWidget(m_ring, 0, Qt::AlignVCenter);
     cardColumn->addLayout(top);
     cardColumn->addWidget(divider(card));

@@ -10,7 +10,7 @@ class FittedLabel;
 class Defaults;
 class ListProgress;
 class LogoImage;
-class ProgressRing;
+class CompletionRing;
 class QLabel;
 class QTimer;
 class SessionLog;
@@ -47,7 +47,7 @@ public:
     QLabel *nameLabel() const { return m_name; }
     FittedLabel *totalLabel() const { return m_total; }
     Seconds totalSeconds() const { return m_totalSeconds; }
-    ProgressRing *ring() const { return m_ring; }
+    CompletionRing *ring() const { return m_ring; }
     QLabel *doneLabel() const { return m_done; }
     QLabel *leftLabel() const { return m_left; }
     CompletionWeek *week() const { return m_week; }
@@ -81,7 +81,7 @@ private:
     QLabel *m_emoji = nullptr;
     QLabel *m_name = nullptr;
     FittedLabel *m_total = nullptr;
-    ProgressRing *m_ring = nullptr;
+    CompletionRing *m_ring = nullptr;
     QLabel *m_done = nullptr;
     QLabel *m_left = nullptr;
     CompletionWeek *m_week = nullptr;
