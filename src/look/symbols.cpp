@@ -470,6 +470,36 @@ const QHash<QString, Drawing> &drawings()
              d.polyline({{2.4, 8.6}, {3.6, 12.4}, {6.9, 10.3}});
              d.polyline({{12, 7.4}, {12, 12}, {15, 13.8}});
          }},
+        // Window pinning.
+        {QStringLiteral("pin"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             QPainterPath head;
+             head.moveTo(8.5, 3.5);
+             head.lineTo(15.5, 3.5);
+             head.lineTo(14.5, 9.5);
+             head.lineTo(17.5, 13.5);
+             head.lineTo(6.5, 13.5);
+             head.lineTo(9.5, 9.5);
+             head.closeSubpath();
+             d.p.drawPath(head);
+             d.line(12, 13.5, 12, 21);
+         }},
+        {QStringLiteral("pin.fill"),
+         [](Pen &d) {
+             d.fill();
+             QPainterPath head;
+             head.moveTo(8, 3);
+             head.lineTo(16, 3);
+             head.lineTo(15, 9.3);
+             head.lineTo(18.3, 14);
+             head.lineTo(5.7, 14);
+             head.lineTo(9, 9.3);
+             head.closeSubpath();
+             d.p.drawPath(head);
+             d.stroke(1.9);
+             d.line(12, 14, 12, 21.2);
+         }},
     };
     return table;
 }

@@ -24,6 +24,8 @@ const QStringList used = {
     "cup.and.saucer.fill",
     // Recently Deleted, statistics panel and session log
     "lightbulb", "clock", "clock.arrow.circlepath",
+    // window pinning
+    "pin", "pin.fill",
 };
 
 int opaquePixels(const QImage &image)

@@ -1,0 +1,90 @@
+#include "window_pin.h"
+
+#include "colors.h"
+#include "look.h"
+#include "symbols.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+
+namespace {
+
+// Asks the window manager to show the window on every desktop, or not.
+void setSticky(QWindow *window, bool sticky)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display *display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window->winId());
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = sticky ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
+    event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_STICKY", False));
+    event.xclient.data.l[3] = 1; // a normal application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display);
+}
+
+} // namespace
+
+WindowPin::WindowPin(QWidget *window, bool pinned, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_pinned(pinned)
+    , m_action(new QAction(this))
+{
+    m_action->setObjectName(QStringLiteral("pinAction"));
+    connect(m_action, &QAction::triggered, this, [this] { setPinned(!m_pinned); });
+    connect(&Look::instance(), &Look::appearanceChanged, this, &WindowPin::refresh);
+    window->installEventFilter(this);
+    refresh();
+}
+
+void WindowPin::setPinned(bool pinned)
+{
+    if (pinned == m_pinned)
+        return;
+    m_pinned = pinned;
+    refresh();
+    if (m_window)
+        apply(m_window, m_pinned);
+    Q_EMIT pinnedChanged(m_pinned);
+}
+
+void WindowPin::refresh()
+{
+    const QString symbol = m_pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin");
+    m_action->setIcon(Symbols::icon(symbol, m_pinned ? Color::kelvorBlue() : Color::system(SystemColor::label)));
+    Symbols::mark(m_action, symbol);
+    m_action->setText(m_pinned ? QStringLiteral("Unpin Window") : QStringLiteral("Keep on Top"));
+    m_action->setToolTip(m_pinned ? QStringLiteral("Unpin window") : QStringLiteral("Keep window on top"));
+}
+
+void WindowPin::apply(QWidget *window, bool pinned)
+{
+    QWindow *handle = window->windowHandle();
+    if (!handle)
+        return;
+    if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) != pinned)
+        handle->setFlag(Qt::WindowStaysOnTopHint, pinned);
+    if (handle->isVisible())
+        setSticky(handle, pinned);
+}
+
+bool WindowPin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Show)
+        apply(m_window, m_pinned);
+    return QObject::eventFilter(watched, event);
+}
