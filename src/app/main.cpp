@@ -5,6 +5,7 @@
 #include "termination_signals.h"
 #include "tray_item.h"
 #include "vantlo_app.h"
+#include "windows.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -32,11 +33,15 @@ int main(int argc, char **argv)
         Services services;
         VantloApp vantlo(services);
         TrayItem tray(vantlo);
+        Windows windows(vantlo);
         Delegate &delegate = vantlo.delegate();
         QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                          [&delegate] { delegate.shouldHandleReopen(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });
-        QTimer::singleShot(0, &delegate, [&delegate] { delegate.launched(); });
+        QTimer::singleShot(0, &delegate, [&delegate, &windows] {
+            delegate.launched();
+            windows.showMain();
+        });
         code = QApplication::exec();
     }
     return code;
