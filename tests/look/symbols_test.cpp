@@ -24,6 +24,8 @@ const QStringList used = {
     "cup.and.saucer.fill",
     // Recently Deleted, statistics panel and session log
     "lightbulb", "clock", "clock.arrow.circlepath",
+    // Today page
+    "play.fill", "pause.fill", "stop.fill", "cup.and.saucer", "minus",
 };
 
 int opaquePixels(const QImage &image)
