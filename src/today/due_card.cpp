@@ -147,7 +147,7 @@ void TaskRow::setItem(const TodoItem &item, const TaskAppearance &appearance)
 
     const int vertical = appearance.compact() ? 1 : 4;
     const QMargins margins(rowReach, vertical, rowReach, vertical);
-    if (contentsMargins() != margins)
+    if (layout()->contentsMargins() != margins)
         layout()->setContentsMargins(margins);
 
     const DynamicColor tint =

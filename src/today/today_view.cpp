@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -194,11 +193,8 @@ void TodayView::buildTimerCard(QVBoxLayout *column)
     m_unassignedText->setObjectName(QStringLiteral("unassignedText"));
     line->addWidget(m_unassignedText);
     line->addStretch(1);
-    m_give = new QToolButton(m_unassigned);
+    m_give = new QPushButton(QStringLiteral("Give to Project"), m_unassigned);
     m_give->setObjectName(QStringLiteral("giveToProject"));
-    m_give->setText(QStringLiteral("Give to Project"));
-    m_give->setPopupMode(QToolButton::InstantPopup);
-    m_give->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_giveMenu = new QMenu(m_give);
     m_giveMenu->setObjectName(QStringLiteral("giveMenu"));
     m_give->setMenu(m_giveMenu);

@@ -18,7 +18,6 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QTimer;
-class QToolButton;
 class QVBoxLayout;
 class RoundedPanel;
 class Store;
@@ -64,7 +63,7 @@ public:
     QPushButton *startButton() const { return m_startToday; }
     QWidget *unassignedPart() const { return m_unassigned; }
     QLabel *unassignedLabel() const { return m_unassignedText; }
-    QToolButton *giveButton() const { return m_give; }
+    QPushButton *giveButton() const { return m_give; }
     QMenu *giveMenu() const { return m_giveMenu; }
     QPushButton *discardButton() const { return m_discard; }
     QWidget *emptyState() const { return m_empty; }
@@ -119,7 +118,7 @@ private:
     QPushButton *m_startToday = nullptr;
     QWidget *m_unassigned = nullptr;
     QLabel *m_unassignedText = nullptr;
-    QToolButton *m_give = nullptr;
+    QPushButton *m_give = nullptr;
     QMenu *m_giveMenu = nullptr;
     QPushButton *m_discard = nullptr;
     QWidget *m_empty = nullptr;

@@ -8,7 +8,15 @@
 #include <QTimeZone>
 #include <QWidget>
 
+#include <ostream>
+
 class QTimer;
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Counts what the completion sound would play.
 class CountingPlayer final : public SoundPlayer {
