@@ -48,6 +48,7 @@ Agenda::Agenda(const QList<Project> &projects, Instant now, const QTimeZone &zon
     const auto startOfToday = CalendarDay::start(*today, zone);
     if (!startOfToday)
         return;
+    const auto span = Day::of(now, zone);
     const Instant limit = CalendarDay::start(today->addDays(8), zone).value_or(*startOfToday);
 
     for (const Project &project : projects) {
@@ -63,7 +64,7 @@ Agenda::Agenda(const QList<Project> &projects, Instant now, const QTimeZone &zon
             if (!day || !(*day < limit))
                 continue;
             const bool matters = std::any_of(list.items.cbegin(), list.items.cend(), [&](const TodoItem &item) {
-                return isOpen(item) || isToday(item, now, zone);
+                return isOpen(item) || isToday(item, span);
             });
             if (!matters)
                 continue;
@@ -97,4 +98,21 @@ bool Agenda::isToday(const TodoItem &item, Instant now, const QTimeZone &zone)
         return false;
     const auto done = CalendarDay::date(*item.completedAt, zone);
     return done && done == CalendarDay::date(now, zone);
+}
+
+std::optional<Agenda::Day> Agenda::Day::of(Instant at, const QTimeZone &zone)
+{
+    const auto date = CalendarDay::date(at, zone);
+    if (!date)
+        return std::nullopt;
+    const auto start = CalendarDay::start(*date, zone);
+    const auto end = CalendarDay::start(date->addDays(1), zone);
+    if (!start || !end)
+        return std::nullopt;
+    return Day{*start, *end};
+}
+
+bool Agenda::isToday(const TodoItem &item, const std::optional<Day> &today)
+{
+    return item.isDone && item.completedAt && today && today->contains(*item.completedAt);
 }

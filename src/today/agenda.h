@@ -35,6 +35,17 @@ struct Agenda {
     // Done, with a completion time on the calendar day of now.
     static bool isToday(const TodoItem &item, Instant now, const QTimeZone &zone);
 
+    // One calendar day of a zone, from its first instant up to the next day's.
+    struct Day {
+        Instant start = 0;
+        Instant end = 0;
+
+        static std::optional<Day> of(Instant at, const QTimeZone &zone);
+        bool contains(Instant at) const { return at >= start && at < end; }
+    };
+    // As above, with the day of now worked out once.
+    static bool isToday(const TodoItem &item, const std::optional<Day> &today);
+
     bool operator==(const Agenda &other) const = default;
 };
 

@@ -124,7 +124,17 @@ QString TaskRow::shownText() const
     return m_text->text();
 }
 
-void TaskRow::setItem(const TodoItem &item, const TaskAppearance &appearance)
+TaskRow::Style::Style(const TaskAppearance &appearance)
+    : appearance(appearance)
+    , font(Look::font(appearance.size()))
+    , struck(font)
+    , margins(rowReach, appearance.compact() ? 1 : 4, rowReach, appearance.compact() ? 1 : 4)
+    , doneTint(appearance.tint(TaskPalette::completed(), appearance.completed()))
+{
+    struck.setStrikeOut(appearance.strike());
+}
+
+void TaskRow::setItem(const TodoItem &item, const Style &style)
 {
     const bool first = !m_set;
     m_set = true;
@@ -139,19 +149,18 @@ void TaskRow::setItem(const TodoItem &item, const TaskAppearance &appearance)
         m_check->setColor(checkColor);
 
     setTextIfChanged(m_text, item.text.isEmpty() ? QStringLiteral("Untitled") : item.text);
-    QFont font = Look::font(appearance.size());
-    font.setStrikeOut(item.isDone && appearance.strike());
+    const QFont &font = item.isDone ? style.struck : style.font;
     if (m_text->font() != font)
         m_text->setFont(font);
-    Look::setForeground(m_text, appearance.text(item));
+    const DynamicColor textColor = style.appearance.text(item);
+    if (first || textColor != m_textColor) {
+        m_textColor = textColor;
+        Look::setForeground(m_text, textColor);
+    }
+    if (layout()->contentsMargins() != style.margins)
+        layout()->setContentsMargins(style.margins);
 
-    const int vertical = appearance.compact() ? 1 : 4;
-    const QMargins margins(rowReach, vertical, rowReach, vertical);
-    if (layout()->contentsMargins() != margins)
-        layout()->setContentsMargins(margins);
-
-    const DynamicColor tint =
-        item.isDone ? appearance.tint(TaskPalette::completed(), appearance.completed()) : DynamicColor();
+    const DynamicColor tint = item.isDone ? style.doneTint : DynamicColor();
     if (tint != m_tint) {
         m_tint = tint;
         update();
@@ -266,18 +275,18 @@ DueCard::DueCard(QWidget *parent)
     connect(m_header, &CardHeader::clicked, this, [this] { emit openRequested(m_due.project.id, m_due.list.id); });
 }
 
-QList<TodoItem> DueCard::shownItems(const TodoList &list, Instant now, const QTimeZone &zone, bool sinkFinished)
+QList<TodoItem> DueCard::shownItems(const TodoList &list, const std::optional<Agenda::Day> &today, bool sinkFinished)
 {
     const QList<TodoItem> items = sinkFinished ? finishedLast(list.items) : list.items;
     QList<TodoItem> shown;
     for (const TodoItem &item : items) {
-        if ((item.isDone && Agenda::isToday(item, now, zone)) || isOpen(item))
+        if (Agenda::isToday(item, today) || isOpen(item))
             shown.append(item);
     }
     return shown;
 }
 
-void DueCard::setDue(const DueList &due, const Context &context, const TaskAppearance &appearance)
+void DueCard::setDue(const DueList &due, const Context &context, const TaskRow::Style &style)
 {
     m_due = due;
     setFills({TodayStyle::quaternaryFill().opacity(0.5), ProjectPalette::color(due.project.background).opacity(0.1)});
@@ -292,7 +301,7 @@ void DueCard::setDue(const DueList &due, const Context &context, const TaskAppea
     if (m_header->accessibleName() != title)
         m_header->setAccessibleName(title);
 
-    const QList<TodoItem> items = shownItems(due.list, context.now, context.zone, appearance.sinkFinished());
+    const QList<TodoItem> items = shownItems(due.list, context.today, style.appearance.sinkFinished());
     QList<QUuid> order;
     QSet<QUuid> shown;
     QList<QWidget *> widgets;
@@ -305,7 +314,7 @@ void DueCard::setDue(const DueList &due, const Context &context, const TaskAppea
             row = new TaskRow(this);
             connect(row, &TaskRow::clicked, this, [this, row] { emit rowClicked(row); });
         }
-        row->setItem(item, appearance);
+        row->setItem(item, style);
         order.append(item.id);
         shown.insert(item.id);
         widgets.append(row);

@@ -5,7 +5,9 @@
 #include "today_style.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QHash>
+#include <QMargins>
 #include <QTimeZone>
 
 #include <functional>
@@ -25,7 +27,18 @@ class TaskRow final : public QAbstractButton {
 public:
     explicit TaskRow(QWidget *parent = nullptr);
 
-    void setItem(const TodoItem &item, const TaskAppearance &appearance);
+    // The settings every row of a refresh shares, read once.
+    struct Style {
+        explicit Style(const TaskAppearance &appearance);
+
+        const TaskAppearance &appearance;
+        QFont font;
+        QFont struck;
+        QMargins margins;
+        DynamicColor doneTint;
+    };
+
+    void setItem(const TodoItem &item, const Style &style);
     const TodoItem &item() const { return m_item; }
     QString shownText() const;
     SymbolView *checkbox() const { return m_check; }
@@ -46,6 +59,7 @@ private:
     SymbolView *m_check;
     QLabel *m_text;
     DynamicColor m_tint;
+    DynamicColor m_textColor;
     bool m_set = false;
 };
 
@@ -83,15 +97,14 @@ class DueCard final : public RoundedPanel {
 
 public:
     struct Context {
-        Instant now = 0;
-        QTimeZone zone;
+        std::optional<Agenda::Day> today;
         DynamicColor color; // the section's
         QString dueText;
     };
 
     explicit DueCard(QWidget *parent = nullptr);
 
-    void setDue(const DueList &due, const Context &context, const TaskAppearance &appearance);
+    void setDue(const DueList &due, const Context &context, const TaskRow::Style &style);
     const DueList &due() const { return m_due; }
     CardHeader *header() const { return m_header; }
     // The rows shown, in order.
@@ -99,7 +112,7 @@ public:
     TaskRow *row(const QUuid &itemID) const { return m_rows.value(itemID); }
 
     // The tasks a card shows: done today, or open; finished last when sinking.
-    static QList<TodoItem> shownItems(const TodoList &list, Instant now, const QTimeZone &zone, bool sinkFinished);
+    static QList<TodoItem> shownItems(const TodoList &list, const std::optional<Agenda::Day> &today, bool sinkFinished);
 
 Q_SIGNALS:
     void openRequested(QUuid projectID, QUuid listID);

@@ -6,6 +6,7 @@
 #include "minute_stepper.h"
 #include "store.h"
 #include "symbols.h"
+#include "tick_text.h"
 #include "today_style.h"
 
 #include <QHBoxLayout>
@@ -94,7 +95,7 @@ TimerControls::TimerControls(Store &store, Defaults &defaults, QUuid target, QWi
     , m_start(new QPushButton(Symbols::icon(QStringLiteral("play.fill"), QColor(Qt::white)), QStringLiteral("Start Timer"), this))
     , m_controls(new QWidget(this))
     , m_caption(TodayStyle::label(QString(), 11, QFont::Normal, Color::system(SystemColor::secondaryLabel), m_controls))
-    , m_clock(TodayStyle::label(QString(), 26, QFont::DemiBold, Color::system(SystemColor::label), m_controls))
+    , m_clock(new TickText(26, QFont::DemiBold, Color::system(SystemColor::label), m_controls))
     , m_pause(new RoundButton(QStringLiteral("pause.fill"), QStringLiteral("Pause"), true, m_controls))
     , m_stop(new RoundButton(QStringLiteral("stop.fill"), QStringLiteral("Stop"), false, m_controls))
     , m_break(new QPushButton(Symbols::icon(QStringLiteral("cup.and.saucer")), QStringLiteral("Take a break"), m_controls))

@@ -9,6 +9,7 @@ class MinuteStepper;
 class QLabel;
 class QPushButton;
 class QTimer;
+class TickText;
 class Store;
 
 // A circular symbol button; its title is the tool tip and accessible name.
@@ -75,7 +76,7 @@ private:
     QPushButton *m_start;
     QWidget *m_controls;
     QLabel *m_caption;
-    QLabel *m_clock;
+    TickText *m_clock;
     RoundButton *m_pause;
     RoundButton *m_stop;
     QPushButton *m_break;

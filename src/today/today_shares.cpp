@@ -4,6 +4,7 @@
 #include "look.h"
 #include "project_icon.h"
 #include "store.h"
+#include "tick_text.h"
 #include "today_style.h"
 
 #include <QHBoxLayout>
@@ -89,8 +90,7 @@ void TodayShares::tick()
             row.name = TodayStyle::label(QString(), calloutPixels, QFont::Normal, Color::system(SystemColor::label),
                                          row.widget);
             row.name->setObjectName(QStringLiteral("shareName"));
-            row.time = TodayStyle::label(QString(), calloutPixels, QFont::Normal,
-                                         Color::system(SystemColor::secondaryLabel), row.widget);
+            row.time = new TickText(calloutPixels, QFont::Normal, Color::system(SystemColor::secondaryLabel), row.widget);
             row.time->setObjectName(QStringLiteral("shareTime"));
             auto *line = new QHBoxLayout(row.widget);
             line->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 class ProjectIcon;
 class QLabel;
 class QTimer;
+class TickText;
 class QVBoxLayout;
 class Store;
 
@@ -25,7 +26,7 @@ public:
         QWidget *widget = nullptr;
         ProjectIcon *icon = nullptr;
         QLabel *name = nullptr;
-        QLabel *time = nullptr;
+        TickText *time = nullptr;
     };
 
     QLabel *hint() const { return m_hint; }

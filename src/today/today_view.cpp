@@ -13,6 +13,7 @@
 #include "task_appearance.h"
 #include "timer_controls.h"
 #include "today_shares.h"
+#include "tick_text.h"
 #include "today_style.h"
 
 #include <QFrame>
@@ -117,15 +118,16 @@ void TodayView::buildHeader(QVBoxLayout *column)
 
     auto *right = new QVBoxLayout;
     right->setSpacing(3);
-    m_worked = TodayStyle::label(QString(), calloutPixels, QFont::Normal, secondary(), header);
+    // Their texts change with the clock: no relayout of the page for a new text.
+    m_worked = new TickText(calloutPixels, QFont::Normal, secondary(), header);
     m_worked->setObjectName(QStringLiteral("todayWorked"));
-    m_done = TodayStyle::label(QString(), calloutPixels, QFont::Normal, secondary(), header);
+    m_done = new TickText(calloutPixels, QFont::Normal, secondary(), header);
     m_done->setObjectName(QStringLiteral("todayDone"));
     m_worked->setAlignment(Qt::AlignTrailing);
     m_done->setAlignment(Qt::AlignTrailing);
     right->addSpacing(10); // in line with the date under the larger title
-    right->addWidget(m_worked);
-    right->addWidget(m_done);
+    right->addWidget(m_worked, 0, Qt::AlignTrailing);
+    right->addWidget(m_done, 0, Qt::AlignTrailing);
 
     row->addLayout(left);
     row->addStretch(1);
@@ -318,10 +320,11 @@ void TodayView::refreshHeader(Instant now)
         m_worked->setText(workedText);
 
     qint64 count = 0;
+    const auto today = Agenda::Day::of(now, zone);
     for (const Project &project : m_store.committed().projects) {
         for (const TodoList &list : project.lists) {
             for (const TodoItem &item : list.items)
-                count += Agenda::isToday(item, now, zone);
+                count += Agenda::isToday(item, today);
         }
     }
     const QString done = doneText(count);
@@ -362,6 +365,8 @@ void TodayView::refreshSections(Instant now)
     m_empty->setHidden(!m_agenda.isEmpty());
 
     QSet<QUuid> kept;
+    const auto today = Agenda::Day::of(now, zone);
+    const TaskRow::Style style(*m_appearance);
     const auto fill = [&](Section &section, const QList<DueList> &group) {
         section.widget->setHidden(group.isEmpty());
         QList<QWidget *> widgets;
@@ -379,8 +384,8 @@ void TodayView::refreshSections(Instant now)
                 });
                 connect(card, &DueCard::rowClicked, this, &TodayView::toggle);
             }
-            DueCard::Context context{now, zone, section.color, dueText(due.day, now, zone)};
-            card->setDue(due, context, *m_appearance);
+            DueCard::Context context{today, section.color, dueText(due.day, now, zone)};
+            card->setDue(due, context, style);
             widgets.append(card);
         }
         arrangeWidgets(section.cards, widgets);

@@ -23,6 +23,7 @@ class RoundedPanel;
 class Store;
 class TaskAppearance;
 class TaskRow;
+class TickText;
 class TimerControls;
 class TodayShares;
 
@@ -54,8 +55,8 @@ public:
     QTimer *minuteTimer() const { return m_minute; }
     QScrollArea *scrollArea() const { return m_scroll; }
     QLabel *dateLabel() const { return m_date; }
-    QLabel *workedLabel() const { return m_worked; }
-    QLabel *doneLabel() const { return m_done; }
+    TickText *workedLabel() const { return m_worked; }
+    TickText *doneLabel() const { return m_done; }
     RoundedPanel *timerCard() const { return m_card; }
     TimerControls *timerControls() const { return m_controls; }
     TodayShares *shares() const { return m_shares; }
@@ -108,8 +109,8 @@ private:
     QScrollArea *m_scroll;
     QTimer *m_minute;
     QLabel *m_date = nullptr;
-    QLabel *m_worked = nullptr;
-    QLabel *m_done = nullptr;
+    TickText *m_worked = nullptr;
+    TickText *m_done = nullptr;
     RoundedPanel *m_card = nullptr;
     QWidget *m_running = nullptr;
     TimerControls *m_controls = nullptr;

@@ -1,6 +1,7 @@
 #include "today_shares.h"
 
 #include "project_icon.h"
+#include "tick_text.h"
 #include "today_fixture.h"
 
 #include <QLabel>

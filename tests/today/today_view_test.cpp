@@ -5,6 +5,7 @@
 #include "project_palette.h"
 #include "screenshots.h"
 #include "symbols.h"
+#include "tick_text.h"
 #include "timer_controls.h"
 #include "today_fixture.h"
 #include "today_shares.h"
@@ -108,8 +109,9 @@ TEST_F(TodayViewTest, TimerCardShowsBySettingSessionAndUnassignedTime)
                 EXPECT_EQ(v.shares()->isVisible(), today);
                 EXPECT_EQ(v.idlePart()->isVisible(), (setting || unassigned) && !today);
                 EXPECT_EQ(v.unassignedPart()->isVisible(), unassigned);
-                if (unassigned)
+                if (unassigned) {
                     EXPECT_EQ(v.unassignedLabel()->text(), "12 min without a completed task");
+                }
             }
         }
     }
