@@ -89,12 +89,12 @@ TodayView::TodayView(Store &store, Defaults &defaults, OpenList open, Completion
         refresh();
         armMinute();
     });
-    connect(&m_store, &Store::committedChanged, this, &TodayView::refresh);
+    connect(&m_store, &Store::committedChanged, this, &TodayView::changed);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == QLatin1String("todayTimer"))
-            refreshTimerCard();
+            changed();
     });
-    connect(m_appearance, &TaskAppearance::changed, this, &TodayView::refresh);
+    connect(m_appearance, &TaskAppearance::changed, this, &TodayView::changed);
     refresh();
 }
 
@@ -297,6 +297,12 @@ QString TodayView::doneText(qint64 count)
     return QStringLiteral("%1 tasks done").arg(count);
 }
 
+void TodayView::changed()
+{
+    if (isVisible())
+        refresh();
+}
+
 void TodayView::refresh()
 {
     const Instant now = m_store.now();
@@ -436,6 +442,7 @@ void TodayView::armMinute()
 void TodayView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Shown again: the minute or the store may have moved on meanwhile.
     refresh();
     armMinute();
 }

@@ -96,6 +96,8 @@ private:
     void refreshSections(Instant now);
     void fillGiveMenu();
     void armMinute();
+    // A store or preference change: refreshed now when seen, else on the next show.
+    void changed();
     void toggle(TaskRow *row);
 
     Store &m_store;

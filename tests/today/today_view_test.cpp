@@ -391,6 +391,15 @@ TEST_F(AgendaFixture, StoreChangesKeepUnchangedCards)
     store().setDeadline(house.lists[3].id, now);
     EXPECT_EQ(v.cards("today").size(), 2);
     EXPECT_EQ(v.cards("today")[1]->header()->title()->text(), "Later");
+
+    // Hidden, the page waits: no minute timer, and it catches up when shown.
+    v.hide();
+    EXPECT_FALSE(v.minuteTimer()->isActive());
+    store().addItem(house.lists[3].id, "primer");
+    EXPECT_EQ(texts(v.card(house.lists[3].id)), QStringList{"paint"});
+    v.show();
+    EXPECT_EQ(texts(v.card(house.lists[3].id)), (QStringList{"paint", "primer"}));
+    EXPECT_TRUE(v.minuteTimer()->isActive());
 }
 
 TEST_F(TodayViewTest, NothingDueShowsTheEmptyState)
