@@ -80,6 +80,9 @@ TodayView::TodayView(Store &store, Defaults &defaults, OpenList open, Completion
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(page);
+    // The host's background (the detail area's paper) shows through.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
     slimScroller(page);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
