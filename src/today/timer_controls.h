@@ -70,7 +70,6 @@ private:
     bool owns() const;
 
     Store &m_store;
-    Defaults &m_defaults;
     QUuid m_target;
 
     QPushButton *m_start;

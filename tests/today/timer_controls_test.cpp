@@ -4,6 +4,7 @@
 #include "screenshots.h"
 #include "today_fixture.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -230,6 +231,12 @@ TEST_F(TimerControlsTest, StepperIsSharedAndStaysInRange)
     MinuteStepper *stepper = first.stepper();
     EXPECT_EQ(stepper->accessibleName(), "Break duration in minutes");
     EXPECT_EQ(stepper->text(), "5 min");
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(stepper);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::SpinBox);
+    EXPECT_EQ(accessible->text(QAccessible::Value), "5 min");
+    stepper->setValueTemplate("%lld minutes");
+    EXPECT_EQ(accessible->text(QAccessible::Value), "5 minutes");
     QTest::mouseClick(stepper->incrementButton(), Qt::LeftButton);
     EXPECT_EQ(defaults->integer("breakMinutes"), 6);
     EXPECT_EQ(second.stepper()->text(), "6 min");

@@ -421,9 +421,22 @@ TEST_F(TodayViewTest, NothingDueShowsTheEmptyState)
 // Days of 23 and 25 hours in Berlin: texts by calendar day, the date switching at the first minute tick.
 TEST_F(TodayViewTest, FollowsCalendarDaysAcrossDaylightSavingChanges)
 {
-    const QByteArray previous = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
+    struct ZoneScope {
+        QByteArray previous = qgetenv("TZ");
+        ZoneScope()
+        {
+            qputenv("TZ", "Europe/Berlin");
+            tzset();
+        }
+        ~ZoneScope()
+        {
+            if (previous.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", previous);
+            tzset();
+        }
+    } scope;
     ASSERT_EQ(QTimeZone::systemTimeZoneId(), "Europe/Berlin");
 
     struct Case {
@@ -479,12 +492,6 @@ TEST_F(TodayViewTest, FollowsCalendarDaysAcrossDaylightSavingChanges)
         EXPECT_EQ(texts(v.card(p.lists[2].id)), QStringList{"c"});
         EXPECT_EQ(v.minuteTimer()->interval(), 30001);
     }
-
-    if (previous.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", previous);
-    tzset();
 }
 
 TEST_F(AgendaFixture, Screenshots)
