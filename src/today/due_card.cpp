@@ -26,7 +26,7 @@ constexpr int cardPadding = 14;
 
 class AccessibleTaskRow final : public QAccessibleWidget {
 public:
-    explicit AccessibleTaskRow(TaskRow *row)
+    explicit AccessibleTaskRow(DueTaskRow *row)
         : QAccessibleWidget(row, QAccessible::Button)
     {
     }
@@ -34,21 +34,21 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return static_cast<TaskRow *>(widget())->item().text;
+            return static_cast<DueTaskRow *>(widget())->item().text;
         return QAccessibleWidget::text(t);
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override
     {
         if (name == pressAction())
-            static_cast<TaskRow *>(widget())->click();
+            static_cast<DueTaskRow *>(widget())->click();
     }
 };
 
 QAccessibleInterface *taskRowFactory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("TaskRow") && object && object->isWidgetType())
-        return new AccessibleTaskRow(static_cast<TaskRow *>(object));
+    if (className == QLatin1String("DueTaskRow") && object && object->isWidgetType())
+        return new AccessibleTaskRow(static_cast<DueTaskRow *>(object));
     return nullptr;
 }
 
@@ -89,7 +89,7 @@ void arrangeWidgets(QVBoxLayout *layout, const QList<QWidget *> &widgets, int fi
     }
 }
 
-TaskRow::TaskRow(QWidget *parent)
+DueTaskRow::DueTaskRow(QWidget *parent)
     : QAbstractButton(parent)
     , m_check(new SymbolView(QStringLiteral("circle"), 18, this))
     , m_text(new QLabel(this))
@@ -100,12 +100,12 @@ TaskRow::TaskRow(QWidget *parent)
     }();
     Q_UNUSED(installed);
 
-    setObjectName(QStringLiteral("taskRow"));
+    setObjectName(QStringLiteral("dueTaskRow"));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    m_check->setObjectName(QStringLiteral("taskCheckbox"));
+    m_check->setObjectName(QStringLiteral("dueTaskCheckbox"));
     m_check->setFixedSize(24, 22);
-    m_text->setObjectName(QStringLiteral("taskText"));
+    m_text->setObjectName(QStringLiteral("dueTaskText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
@@ -119,12 +119,12 @@ TaskRow::TaskRow(QWidget *parent)
     line->addWidget(m_text, 1, Qt::AlignTop);
 }
 
-QString TaskRow::shownText() const
+QString DueTaskRow::shownText() const
 {
     return m_text->text();
 }
 
-TaskRow::Style::Style(const TaskAppearance &appearance)
+DueTaskRow::Style::Style(const TaskAppearance &appearance)
     : appearance(appearance)
     , font(Look::font(appearance.size()))
     , struck(font)
@@ -134,7 +134,7 @@ TaskRow::Style::Style(const TaskAppearance &appearance)
     struck.setStrikeOut(appearance.strike());
 }
 
-void TaskRow::setItem(const TodoItem &item, const Style &style)
+void DueTaskRow::setItem(const TodoItem &item, const Style &style)
 {
     const bool first = !m_set;
     m_set = true;
@@ -175,22 +175,22 @@ void TaskRow::setItem(const TodoItem &item, const Style &style)
     }
 }
 
-QSize TaskRow::sizeHint() const
+QSize DueTaskRow::sizeHint() const
 {
     return layout()->sizeHint();
 }
 
-QSize TaskRow::minimumSizeHint() const
+QSize DueTaskRow::minimumSizeHint() const
 {
     return QSize(80, layout()->minimumSize().height());
 }
 
-int TaskRow::heightForWidth(int width) const
+int DueTaskRow::heightForWidth(int width) const
 {
     return layout()->totalHeightForWidth(width);
 }
 
-void TaskRow::paintEvent(QPaintEvent *)
+void DueTaskRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (!m_tint.isClear()) {
@@ -286,7 +286,7 @@ QList<TodoItem> DueCard::shownItems(const TodoList &list, const std::optional<Ag
     return shown;
 }
 
-void DueCard::setDue(const DueList &due, const Context &context, const TaskRow::Style &style)
+void DueCard::setDue(const DueList &due, const Context &context, const DueTaskRow::Style &style)
 {
     m_due = due;
     setFills({TodayStyle::quaternaryFill().opacity(0.5), ProjectPalette::color(due.project.background).opacity(0.1)});
@@ -309,10 +309,10 @@ void DueCard::setDue(const DueList &due, const Context &context, const TaskRow::
     for (const TodoItem &item : items) {
         if (shown.contains(item.id))
             continue; // a repeated id keeps its first row
-        TaskRow *&row = m_rows[item.id];
+        DueTaskRow *&row = m_rows[item.id];
         if (!row) {
-            row = new TaskRow(this);
-            connect(row, &TaskRow::clicked, this, [this, row] { emit rowClicked(row); });
+            row = new DueTaskRow(this);
+            connect(row, &DueTaskRow::clicked, this, [this, row] { emit rowClicked(row); });
         }
         row->setItem(item, style);
         order.append(item.id);

@@ -21,11 +21,11 @@ class TaskAppearance;
 // One task of a due card: the whole row is the button; its click counts as a
 // click on the checkbox. Accessible as "Mark complete" or "Mark incomplete"
 // with the stored text as its value.
-class TaskRow final : public QAbstractButton {
+class DueTaskRow final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    explicit TaskRow(QWidget *parent = nullptr);
+    explicit DueTaskRow(QWidget *parent = nullptr);
 
     // The settings every row of a refresh shares, read once.
     struct Style {
@@ -104,25 +104,25 @@ public:
 
     explicit DueCard(QWidget *parent = nullptr);
 
-    void setDue(const DueList &due, const Context &context, const TaskRow::Style &style);
+    void setDue(const DueList &due, const Context &context, const DueTaskRow::Style &style);
     const DueList &due() const { return m_due; }
     CardHeader *header() const { return m_header; }
     // The rows shown, in order.
     QList<QUuid> order() const { return m_order; }
-    TaskRow *row(const QUuid &itemID) const { return m_rows.value(itemID); }
+    DueTaskRow *row(const QUuid &itemID) const { return m_rows.value(itemID); }
 
     // The tasks a card shows: done today, or open; finished last when sinking.
     static QList<TodoItem> shownItems(const TodoList &list, const std::optional<Agenda::Day> &today, bool sinkFinished);
 
 Q_SIGNALS:
     void openRequested(QUuid projectID, QUuid listID);
-    void rowClicked(TaskRow *row);
+    void rowClicked(DueTaskRow *row);
 
 private:
     DueList m_due;
     CardHeader *m_header;
     QVBoxLayout *m_rowLayout;
-    QHash<QUuid, TaskRow *> m_rows;
+    QHash<QUuid, DueTaskRow *> m_rows;
     QList<QUuid> m_order;
 };
 

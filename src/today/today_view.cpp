@@ -375,7 +375,7 @@ void TodayView::refreshSections(Instant now)
 
     QSet<QUuid> kept;
     const auto today = Agenda::Day::of(now, zone);
-    const TaskRow::Style style(*m_appearance);
+    const DueTaskRow::Style style(*m_appearance);
     const auto fill = [&](Section &section, const QList<DueList> &group) {
         section.widget->setHidden(group.isEmpty());
         QList<QWidget *> widgets;
@@ -417,7 +417,7 @@ void TodayView::refreshSections(Instant now)
     }
 }
 
-void TodayView::toggle(TaskRow *row)
+void TodayView::toggle(DueTaskRow *row)
 {
     const QUuid id = row->item().id;
     const bool wasDone = row->item().isDone;

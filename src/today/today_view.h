@@ -22,7 +22,7 @@ class QVBoxLayout;
 class RoundedPanel;
 class Store;
 class TaskAppearance;
-class TaskRow;
+class DueTaskRow;
 class TickText;
 class TimerControls;
 class TodayShares;
@@ -98,7 +98,7 @@ private:
     void armMinute();
     // A store or preference change: refreshed now when seen, else on the next show.
     void changed();
-    void toggle(TaskRow *row);
+    void toggle(DueTaskRow *row);
 
     Store &m_store;
     Defaults &m_defaults;

@@ -278,8 +278,8 @@ TEST_F(AgendaFixture, RowsShowStateAndTheirAccessibleTexts)
 {
     TodayView &v = show(library);
     const DueCard *kitchen = v.card(house.lists[0].id);
-    TaskRow *open = kitchen->row(house.lists[0].items[0].id);
-    TaskRow *sink = kitchen->row(house.lists[0].items[1].id);
+    DueTaskRow *open = kitchen->row(house.lists[0].items[0].id);
+    DueTaskRow *sink = kitchen->row(house.lists[0].items[1].id);
     EXPECT_EQ(open->checkbox()->name(), "circle");
     EXPECT_EQ(sink->checkbox()->name(), "checkmark.circle.fill");
     EXPECT_EQ(sink->checkbox()->color(), Color::kelvorBlue());
@@ -297,7 +297,7 @@ TEST_F(AgendaFixture, RowsShowStateAndTheirAccessibleTexts)
 
     // An untitled task reads "Untitled" but its value is the stored, empty text.
     const DueCard *untitled = v.card(house.lists[1].id);
-    TaskRow *blank = untitled->row(house.lists[1].items[0].id);
+    DueTaskRow *blank = untitled->row(house.lists[1].items[0].id);
     EXPECT_EQ(blank->shownText(), "Untitled");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(blank)->text(QAccessible::Value), "");
 
@@ -314,8 +314,8 @@ TEST_F(AgendaFixture, CompletingOnTheCardKeepsItAndItsWidgets)
     defaults->set("finishedLast", true);
     TodayView &v = show(library);
     DueCard *beds = v.card(garden.lists[1].id);
-    TaskRow *weed = beds->row(garden.lists[1].items[0].id);
-    TaskRow *water = beds->row(garden.lists[1].items[4].id);
+    DueTaskRow *weed = beds->row(garden.lists[1].items[0].id);
+    DueTaskRow *water = beds->row(garden.lists[1].items[4].id);
     DueCard *kitchen = v.card(house.lists[0].id);
 
     water->setFocus();
@@ -354,7 +354,7 @@ TEST_F(AgendaFixture, ADoubleClickTogglesOnceWhenRowsMove)
     defaults->set("finishedLast", true);
     TodayView &v = show(library);
     const QUuid tiles = house.lists[0].items[0].id;
-    TaskRow *row = v.card(house.lists[0].id)->row(tiles);
+    DueTaskRow *row = v.card(house.lists[0].id)->row(tiles);
     QSignalSpy saves(&store(), &Store::committedChanged);
     click(row, true);
     EXPECT_EQ(saves.count(), 1);
@@ -380,7 +380,7 @@ TEST_F(AgendaFixture, StoreChangesKeepUnchangedCards)
 {
     TodayView &v = show(library);
     DueCard *roof = v.card(house.lists[2].id);
-    TaskRow *gutter = roof->row(house.lists[2].items[0].id);
+    DueTaskRow *gutter = roof->row(house.lists[2].items[0].id);
     store().addItem(house.lists[2].id, "ladder");
     EXPECT_EQ(v.card(house.lists[2].id), roof);
     EXPECT_EQ(roof->row(house.lists[2].items[0].id), gutter);
