@@ -500,6 +500,54 @@ const QHash<QString, Drawing> &drawings()
              d.stroke(1.9);
              d.line(12, 14, 12, 21.2);
          }},
+        // Today page: timer controls, break stepper.
+        {QStringLiteral("play.fill"),
+         [](Pen &d) {
+             d.fill();
+             QPainterPath path;
+             path.moveTo(7, 4.2);
+             path.lineTo(19.5, 12);
+             path.lineTo(7, 19.8);
+             path.closeSubpath();
+             d.p.setPen(QPen(d.c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             d.p.drawPath(path);
+         }},
+        {QStringLiteral("pause.fill"),
+         [](Pen &d) {
+             d.fill();
+             d.p.drawRoundedRect(QRectF(6, 4.5, 4.2, 15), 1.2, 1.2);
+             d.p.drawRoundedRect(QRectF(13.8, 4.5, 4.2, 15), 1.2, 1.2);
+         }},
+        {QStringLiteral("stop.fill"),
+         [](Pen &d) {
+             d.fill();
+             d.p.drawRoundedRect(QRectF(5.5, 5.5, 13, 13), 2.2, 2.2);
+         }},
+        {QStringLiteral("cup.and.saucer"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             QPainterPath cup;
+             cup.moveTo(5, 8);
+             cup.lineTo(16, 8);
+             cup.lineTo(16, 12.5);
+             cup.quadTo(16, 17, 10.5, 17);
+             cup.quadTo(5, 17, 5, 12.5);
+             cup.closeSubpath();
+             d.p.drawPath(cup);
+             QPainterPath handle;
+             handle.moveTo(16, 9.5);
+             handle.quadTo(19.8, 9.5, 19.8, 11.5);
+             handle.quadTo(19.8, 13.8, 16, 13.8);
+             d.p.drawPath(handle);
+             d.line(3.5, 20, 19.5, 20);
+             d.line(8, 3.5, 8, 5.5);
+             d.line(12.5, 3.5, 12.5, 5.5);
+         }},
+        {QStringLiteral("minus"),
+         [](Pen &d) {
+             d.stroke(2);
+             d.line(4.5, 12, 19.5, 12);
+         }},
     };
     return table;
 }
@@ -519,6 +567,10 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("note.text"), QStringLiteral("text-x-generic")},
         {QStringLiteral("note.text.badge.plus"), QStringLiteral("document-new")},
         {QStringLiteral("checkmark"), QStringLiteral("object-select")},
+        {QStringLiteral("play.fill"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause")},
+        {QStringLiteral("stop.fill"), QStringLiteral("media-playback-stop")},
+        {QStringLiteral("minus"), QStringLiteral("list-remove")},
     };
     return table;
 }

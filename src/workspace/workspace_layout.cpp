@@ -17,6 +17,7 @@
 #include "route.h"
 #include "store.h"
 #include "symbols.h"
+#include "today_view.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -247,8 +248,14 @@ void Workspace::replaceDetail(QWidget *page)
 QWidget *Workspace::makeDetail(Detail kind, const std::optional<Project> &shown, const std::optional<TodoList> &current)
 {
     switch (kind) {
-    case Detail::today:
-        return placeholder(QStringLiteral("todayView"), m_detailArea);
+    case Detail::today: {
+        // "Open list" on a card: that project's page with the list shown.
+        Route *route = m_route;
+        return new TodayView(*m_store, *m_defaults, [route](QUuid projectID, QUuid listID) {
+            route->select(projectID);
+            route->setList(listID);
+        }, nullptr, m_detailArea);
+    }
     case Detail::deleted:
         return new RecentlyDeletedView(m_store, m_defaults, m_detailArea);
     case Detail::ideas:

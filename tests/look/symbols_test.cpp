@@ -26,6 +26,8 @@ const QStringList used = {
     "lightbulb", "clock", "clock.arrow.circlepath",
     // window pinning
     "pin", "pin.fill",
+    // Today page
+    "play.fill", "pause.fill", "stop.fill", "cup.and.saucer", "minus",
 };
 
 int opaquePixels(const QImage &image)

@@ -10,6 +10,8 @@
 #include "route.h"
 #include "screenshots.h"
 #include "workspace_fixture.h"
+#include "today_view.h"
+#include "due_card.h"
 #include "uuid.h"
 
 #include <QAction>
@@ -426,4 +428,28 @@ TEST_F(WorkspaceTest, TypingInTheHostedEditorKeepsItAcrossSaves)
     ASSERT_TRUE(fresh);
     EXPECT_NE(fresh, editor);
     EXPECT_EQ(fresh->composerField()->text(), QString());
+}
+
+TEST_F(WorkspaceTest, TodayCardOpensItsListOnTheProjectPage)
+{
+    TodoList beds = makeList(QStringLiteral("Beds"), {makeItem(QStringLiteral("weed"))});
+    TodoList tools = makeList(QStringLiteral("Tools"), {makeItem(QStringLiteral("oil"))});
+    tools.deadline = now;
+    Project other = makeProject(QStringLiteral("Other"), {makeList(QStringLiteral("x"))});
+    Project garden = makeProject(QStringLiteral("Garden"), {beds, tools});
+    Workspace &w = make({other, garden});
+    show();
+    route->setPage(Route::Page::today);
+    auto *today = w.findChild<TodayView *>();
+    ASSERT_TRUE(today);
+    ASSERT_EQ(today->cards(QStringLiteral("today")).size(), 1);
+    QWidget *header = today->cards(QStringLiteral("today"))[0]->header();
+    ASSERT_TRUE(QTest::qWaitFor([header] { return header->isVisible() && !header->size().isEmpty(); }));
+    saveScreenshots(&w, QStringLiteral("workspace"), QStringLiteral("today"));
+    QTest::mouseClick(header, Qt::LeftButton);
+    EXPECT_EQ(route->page(), Route::Page::project);
+    EXPECT_EQ(route->project(), garden.id);
+    EXPECT_EQ(route->list(), tools.id);
+    EXPECT_EQ(w.detail(), Workspace::Detail::editor);
+    EXPECT_EQ(w.list()->id, tools.id);
 }
