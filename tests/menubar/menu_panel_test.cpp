@@ -423,15 +423,15 @@ TEST_F(MenuPanelTest, Screenshots)
     p.show();
     fire(p.ticker());
     saveScreenshots(&p, QStringLiteral("menu-panel"), QStringLiteral("list-running"));
+    p.setPage(library.projects[0].id);
+    saveScreenshots(&p, QStringLiteral("menu-panel"), QStringLiteral("project"));
+    p.setPage(std::nullopt);
     s.pauseTimer();
     saveScreenshots(&p, QStringLiteral("menu-panel"), QStringLiteral("list-paused"));
     s.startTimer(Store::todayID);
     now += 65;
     fire(p.ticker());
     saveScreenshots(&p, QStringLiteral("menu-panel"), QStringLiteral("list-today"));
-
-    p.setPage(library.projects[0].id);
-    saveScreenshots(&p, QStringLiteral("menu-panel"), QStringLiteral("project"));
 
     // Today's session with a completed task: the shares show.
     s.toggleItem(library.projects[1].lists[0].items[2].id);
