@@ -548,6 +548,33 @@ const QHash<QString, Drawing> &drawings()
              d.stroke(2);
              d.line(4.5, 12, 19.5, 12);
          }},
+        // Tray panel: row timer buttons and the sort menu.
+        {QStringLiteral("play.circle.fill"),
+         [](Pen &d) {
+             filledCircle(d);
+             d.knockFill();
+             QPainterPath path;
+             path.moveTo(9.6, 7.4);
+             path.lineTo(16.6, 12);
+             path.lineTo(9.6, 16.6);
+             path.closeSubpath();
+             d.p.drawPath(path);
+         }},
+        {QStringLiteral("pause.circle.fill"),
+         [](Pen &d) {
+             filledCircle(d);
+             d.knockFill();
+             d.p.drawRoundedRect(QRectF(8.6, 7.4, 2.6, 9.2), 0.8, 0.8);
+             d.p.drawRoundedRect(QRectF(12.8, 7.4, 2.6, 9.2), 0.8, 0.8);
+         }},
+        {QStringLiteral("arrow.up.arrow.down"),
+         [](Pen &d) {
+             d.stroke(1.8);
+             d.line(8, 4.5, 8, 19);
+             d.polyline({{4.2, 8.3}, {8, 4.5}, {11.8, 8.3}});
+             d.line(16, 5, 16, 19.5);
+             d.polyline({{12.2, 15.7}, {16, 19.5}, {19.8, 15.7}});
+         }},
     };
     return table;
 }

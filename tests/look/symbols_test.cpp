@@ -28,6 +28,8 @@ const QStringList used = {
     "pin", "pin.fill",
     // Today page
     "play.fill", "pause.fill", "stop.fill", "cup.and.saucer", "minus",
+    // tray panel
+    "play.circle.fill", "pause.circle.fill", "arrow.up.arrow.down",
 };
 
 int opaquePixels(const QImage &image)
