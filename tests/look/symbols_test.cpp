@@ -24,6 +24,8 @@ const QStringList used = {
     "cup.and.saucer.fill",
     // Recently Deleted, statistics panel and session log
     "lightbulb", "clock", "clock.arrow.circlepath",
+    // settings window
+    "paintpalette", "menubar.rectangle", "bell.slash", "arrow.clockwise", "arrow.up.right",
 };
 
 int opaquePixels(const QImage &image)
