@@ -130,6 +130,7 @@ BackupSettings::BackupSettings(Store &store, Reveal reveal, QWidget *parent)
             m_reveal_(backup->id);
     });
     connect(m_restore, &QPushButton::clicked, this, &BackupSettings::confirmRestore);
+    connect(&Look::instance(), &Look::appearanceChanged, this, &BackupSettings::showList);
     showList();
 }
 
