@@ -4,6 +4,7 @@
 #include "look.h"
 #include "symbols.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -130,7 +131,6 @@ BackupSettings::BackupSettings(Store &store, Reveal reveal, QWidget *parent)
             m_reveal_(backup->id);
     });
     connect(m_restore, &QPushButton::clicked, this, &BackupSettings::confirmRestore);
-    connect(&Look::instance(), &Look::appearanceChanged, this, &BackupSettings::showList);
     showList();
 }
 
@@ -204,6 +204,14 @@ void BackupSettings::showEvent(QShowEvent *event)
 {
     reload();
     QWidget::showEvent(event);
+}
+
+void BackupSettings::changeEvent(QEvent *event)
+{
+    // The secondary texts are resolved for the appearance.
+    if (event->type() == QEvent::PaletteChange)
+        showList();
+    QWidget::changeEvent(event);
 }
 
 void BackupSettings::restore(const Store::Backup &backup)

@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
@@ -41,6 +42,64 @@ QWidget *scrolling(QWidget *page)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return area;
 }
+
+// Tabs with the symbol above the title, as in a settings window's toolbar, so
+// that six fit side by side in the fixed width.
+class SymbolTabBar final : public QTabBar {
+public:
+    explicit SymbolTabBar(QWidget *parent)
+        : QTabBar(parent)
+    {
+        setObjectName(QStringLiteral("settingsTabs"));
+        setFont(Look::font(11));
+        setDrawBase(false);
+        setExpanding(false);
+        setUsesScrollButtons(false);
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        const int text = fontMetrics().horizontalAdvance(tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&")));
+        return {std::max(text + 20, 64), 48};
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Appearance appearance = Look::appearance(this);
+        const QColor label = Color::system(SystemColor::label).resolved(appearance);
+        const QColor accent = Color::kelvorBlue(appearance);
+        for (int i = 0; i < count(); ++i) {
+            const QRectF r = QRectF(tabRect(i)).adjusted(2, 3, -2, -3);
+            const bool current = i == currentIndex();
+            if (current) {
+                QColor fill = label;
+                fill.setAlphaF(0.08);
+                p.setPen(Qt::NoPen);
+                p.setBrush(fill);
+                p.drawPath(Look::continuousRoundedRect(r, 6));
+            }
+            const QColor ink = current ? accent : Color::system(SystemColor::secondaryLabel).resolved(appearance);
+            Symbols::paint(&p, QRectF(r.center().x() - 9, r.top() + 3, 18, 18), tabData(i).toString(), ink);
+            p.setPen(ink);
+            p.setFont(font());
+            p.drawText(QRectF(r.left(), r.top() + 23, r.width(), r.height() - 23), Qt::AlignHCenter | Qt::AlignTop,
+                       tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&")));
+        }
+    }
+};
+
+class SettingsTabs final : public QTabWidget {
+public:
+    explicit SettingsTabs(QWidget *parent)
+        : QTabWidget(parent)
+    {
+        setTabBar(new SymbolTabBar(this));
+    }
+};
 
 } // namespace
 
@@ -109,7 +168,7 @@ QString AboutFooter::versionText() const
 Preferences::Preferences(Store &store, Defaults &defaults, Services services, QWidget *parent)
     : QWidget(parent)
     , m_style(std::make_unique<TaskAppearance>(defaults))
-    , m_tabs(new QTabWidget(this))
+    , m_tabs(new SettingsTabs(this))
     , m_footer(new AboutFooter(version(), this))
 {
     setObjectName(QStringLiteral("preferences"));
