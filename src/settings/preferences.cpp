@@ -6,6 +6,7 @@
 #include "file_reveal.h"
 #include "general_settings.h"
 #include "look.h"
+#include "menu_bar_settings.h"
 #include "notification_settings.h"
 #include "symbols.h"
 #include "task_appearance.h"
@@ -200,6 +201,8 @@ Preferences::Preferences(Store &store, Defaults &defaults, Services services, QW
         QStringLiteral("paintpalette"));
     add(scrolling(new SoundSettings(defaults, services.players)), QStringLiteral("Sound & Timer"),
         QStringLiteral("timer"));
+    add(scrolling(new MenuBarSettings(store, defaults)), QStringLiteral("Menu Bar"),
+        QStringLiteral("menubar.rectangle"));
     add(new BackupSettings(store, services.reveal), QStringLiteral("Backups"),
         QStringLiteral("clock.arrow.circlepath"));
     m_tabs->setCurrentIndex(0);

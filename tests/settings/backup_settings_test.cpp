@@ -19,7 +19,7 @@ protected:
     // Later than the store's own backups, which carry the real time.
     static Instant soon() { return Instant(QDateTime::currentSecsSinceEpoch()) - unixEpochOffset + 3600; }
 
-    static constexpr int backupsTab = 4;
+    static constexpr int backupsTab = 5;
 
     BackupSettings *openBackups()
     {

@@ -3,6 +3,7 @@
 
 #include "general_settings.h"
 #include "look_fixture.h"
+#include "menu_bar_settings.h"
 #include "screenshots.h"
 #include "sound_settings.h"
 #include "symbols.h"
@@ -60,8 +61,9 @@ TEST_F(PreferencesTest, WindowHasSixTabsInOrderAFixedSizeAndTheFooter)
         titles.append(tabs->tabText(i));
         symbols.append(tabs->tabBar()->tabData(i).toString());
     }
-    EXPECT_EQ(titles, (QStringList{"General", "Today", "Task Colors", "Sound && Timer", "Backups"}));
-    EXPECT_EQ(symbols, (QStringList{"gearshape", "calendar", "paintpalette", "timer", "clock.arrow.circlepath"}));
+    EXPECT_EQ(titles, (QStringList{"General", "Today", "Task Colors", "Sound && Timer", "Menu Bar", "Backups"}));
+    EXPECT_EQ(symbols, (QStringList{"gearshape", "calendar", "paintpalette", "timer", "menubar.rectangle",
+                                    "clock.arrow.circlepath"}));
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(window->footer()->versionText(), QStringLiteral(VANTLO_PROJECT_VERSION));
     EXPECT_EQ(window->footer()->link()->toolTip(), QStringLiteral("Visit pelmar.example"));
@@ -312,10 +314,100 @@ TEST_F(PreferencesTest, PreviewRestartsTheSoundAndStopsWithTheTab)
     EXPECT_TRUE(sounds.isEmpty());
 }
 
+class MenuBarTest : public PreferencesTest {
+protected:
+    static constexpr int menuBarTab = 4;
+
+    // One project of total tasks, the first done of them done; returns the open tasks' ids.
+    QList<QUuid> library(int done, int total)
+    {
+        QList<TodoItem> items;
+        QList<QUuid> open;
+        for (int i = 0; i < total; ++i) {
+            TodoItem item = makeItem(QStringLiteral("T%1").arg(i));
+            item.isDone = i < done;
+            if (!item.isDone)
+                open.append(item.id);
+            items.append(item);
+        }
+        Store::Library l = store().committed();
+        l.projects = {makeProject(QStringLiteral("P"), {makeList(QStringLiteral("L"), items)})};
+        EXPECT_TRUE(StoreTestAccess::commit(store(), l));
+        return open;
+    }
+};
+
+TEST_F(MenuBarTest, PreviewShowsProgressAndTheMoodOfTheLibrary)
+{
+    struct Case {
+        int done;
+        int total;
+        const char *title;
+        GhostMood mood;
+    };
+    for (const Case &c : {Case{2, 5, "2 of 5 done", GhostMood::calm}, Case{3, 5, "3 of 5 done", GhostMood::happy},
+                          Case{1, 5, "1 of 5 done", GhostMood::sad}, Case{0, 0, "", GhostMood::calm}}) {
+        SCOPED_TRACE(c.title);
+        library(c.done, c.total);
+        openWindow(menuBarTab);
+        auto *menu = page<MenuBarSettings>();
+        if (c.total > 0)
+            EXPECT_EQ(menu->previewTitle(), QString::fromLatin1(c.title));
+        EXPECT_EQ(menu->previewMood(), c.mood);
+        EXPECT_FALSE(menu->preview()->pixmap().isNull());
+        delete window;
+    }
+    EXPECT_EQ(MenuBarSettings::mood(0, 0, true), GhostMood::calm);
+    EXPECT_EQ(MenuBarSettings::mood(4, 5, false), GhostMood::calm);
+}
+
+TEST_F(MenuBarTest, PreviewFollowsTheStoreAndTheStylesButNeverTheClock)
+{
+    const QList<QUuid> open = library(2, 5);
+    defaults->set(QStringLiteral("menuProgress"), QStringLiteral("bogus"));
+    openWindow(menuBarTab);
+    auto *menu = page<MenuBarSettings>();
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("menuProgress"))->currentText(), QStringLiteral("2 of 5 done"));
+    store().startTimer(store().committed().projects.first().id);
+    EXPECT_EQ(menu->previewTitle(), QStringLiteral("2 of 5 done"));
+    store().toggleItem(open.first());
+    EXPECT_EQ(menu->previewTitle(), QStringLiteral("3 of 5 done"));
+    EXPECT_EQ(menu->previewMood(), GhostMood::happy);
+
+    auto *style = find<QComboBox>(QStringLiteral("menuProgress"));
+    style->setFocus();
+    QTest::keyClick(style, Qt::Key_Down);
+    EXPECT_EQ(defaults->text(QStringLiteral("menuProgress")), QStringLiteral("fraction"));
+    EXPECT_EQ(menu->previewTitle(), QStringLiteral("3/5"));
+}
+
+TEST_F(MenuBarTest, SectionsAndTheMoodToggleFollowTheirRules)
+{
+    openWindow(menuBarTab);
+    auto *menu = page<MenuBarSettings>();
+    auto *moods = find<QCheckBox>(QStringLiteral("menuMoods"));
+    EXPECT_TRUE(moods->isEnabled());
+    click(find<QCheckBox>(QStringLiteral("menuGhost")));
+    EXPECT_FALSE(defaults->boolean(QStringLiteral("menuGhost")));
+    EXPECT_FALSE(moods->isEnabled());
+    defaults->set(QStringLiteral("menuProgress"), QStringLiteral("none"));
+    EXPECT_TRUE(moods->isEnabled());
+
+    click(find<QCheckBox>(QStringLiteral("menuBarItem")));
+    EXPECT_FALSE(defaults->boolean(QStringLiteral("menuBarItem")));
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("titleSection"))->isEnabled());
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("orderSection"))->isEnabled());
+    EXPECT_TRUE(menu->preview()->isEnabled());
+    saveScreenshots(window, QStringLiteral("settings-menu-bar"), QStringLiteral("item-off"));
+
+    auto *order = find<QComboBox>(QStringLiteral("menuRecent"));
+    EXPECT_EQ(order->currentText(), QStringLiteral("Most recently worked on"));
+}
+
 TEST_F(PreferencesTest, Screenshots)
 {
     openWindow();
-    const QStringList names{"general", "today", "task-colors", "sound", "backups"};
+    const QStringList names{"general", "today", "task-colors", "sound", "menu-bar", "backups"};
     for (int i = 0; i < names.size(); ++i) {
         showTab(i);
         saveScreenshots(window, QStringLiteral("settings-") + names[i], QStringLiteral("defaults"));
