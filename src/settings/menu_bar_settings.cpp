@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPainter>
@@ -90,7 +91,6 @@ MenuBarSettings::MenuBarSettings(Store &store, Defaults &defaults, QWidget *pare
         if (isVisible())
             drawPreview();
     });
-    connect(&Look::instance(), &Look::appearanceChanged, this, &MenuBarSettings::drawPreview);
     addStretch();
     refresh();
 }
@@ -115,6 +115,14 @@ GhostMood MenuBarSettings::mood(qint64 done, qint64 total, bool moods)
     if (share < 0.3)
         return GhostMood::sad;
     return GhostMood::calm;
+}
+
+void MenuBarSettings::changeEvent(QEvent *event)
+{
+    // The template image takes the text colour of the appearance.
+    if (event->type() == QEvent::PaletteChange)
+        drawPreview();
+    SettingsPage::changeEvent(event);
 }
 
 void MenuBarSettings::drawPreview()

@@ -25,6 +25,9 @@ public:
     bool previewGhost() const { return m_ghost; }
     QLabel *preview() const { return m_preview; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void drawPreview();
 
