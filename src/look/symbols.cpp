@@ -575,6 +575,64 @@ const QHash<QString, Drawing> &drawings()
              d.line(16, 5, 16, 19.5);
              d.polyline({{12.2, 15.7}, {16, 19.5}, {19.8, 15.7}});
          }},
+        // Settings window: tabs, notifications, backups and the footer link.
+        {QStringLiteral("paintpalette"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             QPainterPath board;
+             board.moveTo(12, 3);
+             board.cubicTo(6.5, 3, 2.8, 7, 2.8, 12);
+             board.cubicTo(2.8, 17, 6.8, 21, 11.5, 21);
+             board.cubicTo(13.5, 21, 14, 19.6, 13.2, 18.3);
+             board.cubicTo(12.4, 17, 13.2, 15.4, 14.8, 15.4);
+             board.lineTo(17, 15.4);
+             board.cubicTo(19.5, 15.4, 21.2, 13.6, 21.2, 11.2);
+             board.cubicTo(21.2, 6.6, 17.2, 3, 12, 3);
+             d.p.drawPath(board);
+             d.fill();
+             d.disc(7.6, 12, 1.5);
+             d.disc(9.2, 7.8, 1.5);
+             d.disc(13.8, 6.8, 1.5);
+             d.disc(17.4, 9.4, 1.5);
+         }},
+        {QStringLiteral("menubar.rectangle"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             d.p.drawRoundedRect(QRectF(2.8, 4.5, 18.4, 15), 3, 3);
+             d.fill();
+             d.p.drawRect(QRectF(2.8, 4.5, 18.4, 4.2));
+         }},
+        {QStringLiteral("bell.slash"),
+         [](Pen &d) {
+             d.stroke(1.7);
+             QPainterPath bell;
+             bell.moveTo(5, 17);
+             bell.lineTo(6.5, 15);
+             bell.lineTo(6.5, 10.5);
+             bell.cubicTo(6.5, 7, 9, 4.6, 12, 4.6);
+             bell.cubicTo(15, 4.6, 17.5, 7, 17.5, 10.5);
+             bell.lineTo(17.5, 15);
+             bell.lineTo(19, 17);
+             bell.closeSubpath();
+             d.p.drawPath(bell);
+             d.line(10, 20, 14, 20);
+             d.knockStroke(4);
+             d.line(3.5, 3.5, 20.5, 20.5);
+             d.stroke(1.7);
+             d.line(3.5, 3.5, 20.5, 20.5);
+         }},
+        {QStringLiteral("arrow.clockwise"),
+         [](Pen &d) {
+             d.stroke(1.9);
+             d.p.drawArc(QRectF(4, 4, 16, 16), 75 * 16, 300 * 16);
+             d.polyline({{10.8, 1.8}, {14.2, 4.2}, {11.4, 7.4}});
+         }},
+        {QStringLiteral("arrow.up.right"),
+         [](Pen &d) {
+             d.stroke(2);
+             d.line(6, 18, 18, 6);
+             d.polyline({{8.5, 6}, {18, 6}, {18, 15.5}});
+         }},
     };
     return table;
 }
@@ -598,6 +656,7 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause")},
         {QStringLiteral("stop.fill"), QStringLiteral("media-playback-stop")},
         {QStringLiteral("minus"), QStringLiteral("list-remove")},
+        {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh")},
     };
     return table;
 }

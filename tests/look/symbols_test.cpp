@@ -30,6 +30,8 @@ const QStringList used = {
     "play.fill", "pause.fill", "stop.fill", "cup.and.saucer", "minus",
     // tray panel
     "play.circle.fill", "pause.circle.fill", "arrow.up.arrow.down",
+    // settings window
+    "paintpalette", "menubar.rectangle", "bell.slash", "arrow.clockwise", "arrow.up.right",
 };
 
 int opaquePixels(const QImage &image)
