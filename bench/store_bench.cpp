@@ -84,12 +84,14 @@ void BM_KeystrokeRename(benchmark::State &state)
         state.SkipWithError(bench.store->errorMessage()->toStdString().c_str());
 }
 
+// Bytes in use from the heap, with the blocks large enough to be mapped on their own.
 size_t allocated()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
-// Memory of the library itself and of 100 separate history entries over it.
+// Memory of the library itself, of the store after a keystroke, and of 100 separate history entries over it.
 void BM_HistoryMemory(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -97,12 +99,18 @@ void BM_HistoryMemory(benchmark::State &state)
         auto bench = std::make_unique<Bench>(int(state.range(0)));
         const size_t withLibrary = allocated();
         const QUuid list = someList(*bench->store);
+        bench->store->renameList(list, QStringLiteral("Typed"));
+        const size_t afterKeystroke = allocated();
+        const double file = double(StoreTestAccess::currentData(*bench->store)->size());
         for (int i = 0; i < 100; ++i) {
             bench->store->renameList(list, QStringLiteral("Title %1").arg(i));
             bench->store->finishTextEdit();
         }
         const size_t withHistory = allocated();
         state.counters["library_MB"] = double(withLibrary - start) / 1e6;
+        state.counters["file_MB"] = file / 1e6;
+        // The store after a keystroke (library, file bytes, encode buffers), over the file's size.
+        state.counters["heap_per_file"] = (double(afterKeystroke) - double(start)) / file;
         state.counters["history_MB"] = (double(withHistory) - double(withLibrary)) / 1e6;
     }
 }

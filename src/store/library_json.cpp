@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -1157,30 +1158,58 @@ struct Buffer {
 
 class Emitter {
 public:
-    Emitter(Buffer &buffer, size_t capacity)
-        : m_buffer(buffer)
+    // Writes into document, which becomes the result: no copy of it is made.
+    Emitter(QByteArray &document, size_t capacity)
+        : m_document(document)
     {
-        if (m_buffer.capacity < capacity) {
-            m_buffer.data.reset(new char[capacity]);
-            m_buffer.capacity = capacity;
-        }
-        m_out = m_buffer.data.get();
-        m_end = m_out + m_buffer.capacity;
+        m_document = QByteArray(static_cast<qsizetype>(capacity), Qt::Uninitialized);
+        m_out = m_document.data();
+        m_end = m_out + capacity;
     }
 
-    QByteArray result() const
+    size_t used() const { return static_cast<size_t>(m_out - m_document.constData()); }
+
+    // Ends the document; a buffer much larger than it is given back.
+    void finish()
     {
-        const char *begin = m_buffer.data.get();
-        return QByteArray(begin, m_out - begin);
+        const size_t size = used();
+        m_document.resize(static_cast<qsizetype>(size));
+        if (static_cast<size_t>(m_document.capacity()) - size > size / 8 + 4096)
+            m_document.squeeze();
+        m_out = m_end = nullptr;
     }
 
-    void library(const Store::Library &library)
+    // The projects are given as the text to copy for each, or nullptr to encode it.
+    void library(const Store::Library &library, const std::vector<const char *> &reused,
+                 const std::vector<size_t> &reusedSizes, libraryjson::Encoded *next)
     {
         room(keyRoom);
         put("{\"projects\":[");
-        elements(library.projects, &Emitter::project);
+        for (qsizetype i = 0; i < library.projects.size(); ++i) {
+            if (i > 0) {
+                room(1);
+                put(',');
+            }
+            const size_t at = used();
+            const size_t n = static_cast<size_t>(i);
+            if (reused[n]) {
+                room(reusedSizes[n]);
+                std::memcpy(m_out, reused[n], reusedSizes[n]);
+                m_out += reusedSizes[n];
+            } else {
+                project(library.projects[i]);
+            }
+            if (next)
+                next->pieces.append({library.projects[i], static_cast<qsizetype>(at), static_cast<qsizetype>(used() - at)});
+        }
         room(keyRoom);
         put(']');
+        rest(library);
+    }
+
+private:
+    void rest(const Store::Library &library)
+    {
         if (library.session) {
             put(",\"session\":");
             session(*library.session);
@@ -1195,7 +1224,6 @@ public:
         put("]}");
     }
 
-private:
     void room(size_t size)
     {
         if (static_cast<size_t>(m_end - m_out) < size)
@@ -1204,14 +1232,11 @@ private:
 
     void grow(size_t size)
     {
-        const size_t used = static_cast<size_t>(m_out - m_buffer.data.get());
-        const size_t capacity = used + std::max(size, m_buffer.capacity);
-        std::unique_ptr<char[]> bigger(new char[capacity]);
-        std::memcpy(bigger.get(), m_buffer.data.get(), used);
-        m_buffer.data = std::move(bigger);
-        m_buffer.capacity = capacity;
-        m_out = m_buffer.data.get() + used;
-        m_end = m_buffer.data.get() + capacity;
+        const size_t at = used();
+        const size_t capacity = at + std::max(size, static_cast<size_t>(m_document.size()));
+        m_document.resize(static_cast<qsizetype>(capacity));
+        m_out = m_document.data() + at;
+        m_end = m_document.data() + capacity;
     }
 
     template<size_t N>
@@ -1520,25 +1545,84 @@ private:
         put('}');
     }
 
-    Buffer &m_buffer;
+    QByteArray &m_document;
     char *m_out;
     char *m_end;
 };
 
-// A generous guess at the document's size from the record counts, so the buffer rarely grows.
-size_t estimatedSize(const Store::Library &library)
+// A generous guess at the size of a project's text, so the buffer rarely grows.
+size_t estimatedSize(const Project &project)
 {
-    size_t size = 4096 + 320 * static_cast<size_t>(library.trash.size() + library.unassigned.size());
-    for (const Project &project : library.projects) {
-        size += 512 + 160 * static_cast<size_t>(project.ideas.size()) + 100 * static_cast<size_t>(project.sessions.size());
-        if (project.logo)
-            size += static_cast<size_t>(project.logo->size()) * 4 / 3 + 16;
-        for (const TodoList &list : project.lists)
-            size += 256 + 176 * static_cast<size_t>(list.items.size());
-    }
+    size_t size = 512 + 160 * static_cast<size_t>(project.ideas.size()) + 100 * static_cast<size_t>(project.sessions.size());
+    if (project.logo)
+        size += static_cast<size_t>(project.logo->size()) * 4 / 3 + 16;
+    for (const TodoList &list : project.lists)
+        size += 256 + 176 * static_cast<size_t>(list.items.size());
     return size;
 }
 
+// The same for everything but the projects.
+size_t estimatedRest(const Store::Library &library)
+{
+    return 4096 + 320 * static_cast<size_t>(library.trash.size() + library.unassigned.size());
+}
+
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool sameBits(const std::optional<double> &a, const std::optional<double> &b)
+{
+    return a.has_value() == b.has_value() && (!a || sameBits(*a, *b));
+}
+
+// Whether the project encodes to the same text as was: numbers compare by their bits, since 0 and -0
+// are equal but written apart, and the lists must be the very same (implicitly shared) ones.
+bool encodesAlike(const Project &was, const Project &is)
+{
+    return was.id == is.id && was.lists.isSharedWith(is.lists) && was.ideas.isSharedWith(is.ideas)
+        && was.sessions.isSharedWith(is.sessions) && sameBits(was.lastWorkedAt, is.lastWorkedAt)
+        && sameBits(was.earlierSeconds, is.earlierSeconds) && was.isCompleted == is.isCompleted
+        && was.name == is.name && was.emoji == is.emoji && was.background == is.background && was.logo == is.logo;
+}
+
+std::optional<QByteArray> encode(const Store::Library &library, const Encoded *previous, Encoded *next, QString *error)
+{
+    const size_t count = static_cast<size_t>(library.projects.size());
+    std::vector<const char *> reused(count, nullptr);
+    std::vector<size_t> reusedSizes(count, 0);
+    size_t capacity = estimatedRest(library);
+    for (size_t i = 0; i < count; ++i) {
+        const Project &project = library.projects[static_cast<qsizetype>(i)];
+        const Encoded::Piece *piece = previous ? previous->reusable(project, static_cast<qsizetype>(i)) : nullptr;
+        if (piece) {
+            reused[i] = previous->document.constData() + piece->offset;
+            reusedSizes[i] = static_cast<size_t>(piece->size);
+            capacity += reusedSizes[i] + 1;
+        } else {
+            capacity += estimatedSize(project);
+        }
+    }
+    Encoded fresh;
+    try {
+        Emitter emitter(fresh.document, capacity);
+        emitter.library(library, reused, reusedSizes, next ? &fresh : nullptr);
+        emitter.finish();
+    } catch (const WriteFailure &failure) {
+        if (error)
+            *error = failure.text;
+        return std::nullopt;
+    }
+    if (next) {
+        fresh.byID.reserve(fresh.pieces.size());
+        for (qsizetype i = 0; i < fresh.pieces.size(); ++i)
+            fresh.byID.insert(fresh.pieces[i].project.id, i);
+        *next = std::move(fresh);
+        return next->document;
+    }
+    return std::move(fresh.document);
+}
 
 } // namespace
 
@@ -1622,19 +1706,24 @@ std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
     return library;
 }
 
+const Encoded::Piece *Encoded::reusable(const Project &project, qsizetype position) const
+{
+    qsizetype at = position;
+    if (at >= pieces.size() || pieces[at].project.id != project.id)
+        at = byID.value(project.id, -1);
+    if (at < 0 || !encodesAlike(pieces[at].project, project))
+        return nullptr;
+    return &pieces[at];
+}
+
 std::optional<QByteArray> write(const Store::Library &library, QString *error)
 {
-    try {
-        // One buffer per thread: a save on every keystroke then touches no fresh pages.
-        thread_local Buffer buffer;
-        Emitter emitter(buffer, estimatedSize(library));
-        emitter.library(library);
-        return emitter.result();
-    } catch (const WriteFailure &failure) {
-        if (error)
-            *error = failure.text;
-        return std::nullopt;
-    }
+    return encode(library, nullptr, nullptr, error);
+}
+
+std::optional<QByteArray> write(const Store::Library &library, const Encoded &previous, Encoded *next, QString *error)
+{
+    return encode(library, &previous, next, error);
 }
 
 } // namespace libraryjson

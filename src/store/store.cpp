@@ -157,6 +157,7 @@ void Store::load()
         if (auto library = libraryjson::read(bytes, &readError)) {
             m_committed = std::move(*library);
             m_currentData = bytes;
+            m_encoded.reset();
             if (!m_committed.projects.isEmpty() && backupFiles().isEmpty())
                 scheduleBackup();
             return std::nullopt;
@@ -176,6 +177,7 @@ void Store::load()
         m_readFailure = message;
         m_committed = Library{};
         m_currentData.reset();
+        m_encoded.reset();
         m_errorMessage = message;
     }
 }
@@ -197,7 +199,9 @@ Store::Error Store::recover(const Backup &backup, const QString &reason)
 Store::Error Store::write(const Library &library)
 {
     QString encodeError;
-    const auto bytes = libraryjson::write(library, &encodeError);
+    auto encoded = std::make_unique<libraryjson::Encoded>();
+    const auto bytes = m_encoded ? libraryjson::write(library, *m_encoded, encoded.get(), &encodeError)
+                                 : libraryjson::write(library, libraryjson::Encoded{}, encoded.get(), &encodeError);
     if (!bytes)
         return encodeError;
     std::optional<Revision> fresh;
@@ -211,7 +215,8 @@ Store::Error Store::write(const Library &library)
     if (const Error e = readRevision(m_url, written))
         return e;
     m_revision = written;
-    m_currentData = *bytes;
+    m_currentData = *bytes; // shared with the encoded pieces, not copied
+    m_encoded = std::move(encoded);
     m_committed = library;
     Q_EMIT committedChanged();
     return std::nullopt;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -17,6 +18,10 @@ class ContinuousTimer;
 class Defaults;
 
 // The one owner of the library: its file, history, trash and timer.
+namespace libraryjson {
+struct Encoded;
+}
+
 class Store final : public QObject {
     Q_OBJECT
 
@@ -288,6 +293,7 @@ private:
     };
     std::optional<RollingSnapshot> m_rollingSnapshot;
     std::optional<QByteArray> m_currentData;
+    std::unique_ptr<libraryjson::Encoded> m_encoded; // m_currentData by project, when this store wrote it
 
     Library m_committed;
     QList<Change> m_undoStack;

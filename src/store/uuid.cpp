@@ -1,6 +1,7 @@
 #include "uuid.h"
 
 #include <array>
+#include <cstring>
 
 namespace uuid {
 namespace {
@@ -65,20 +66,25 @@ std::optional<QUuid> parse(const QString &text)
 
 void write(const QUuid &id, char out[36])
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
+    // Both digits of every byte value, and where each byte's digits go.
+    static constexpr auto pairs = [] {
+        std::array<std::array<char, 2>, 256> table{};
+        constexpr char digits[] = "0123456789ABCDEF";
+        for (size_t b = 0; b < 256; ++b)
+            table[b] = {digits[b >> 4], digits[b & 0xf]};
+        return table;
+    }();
+    static constexpr std::array<unsigned char, 16> at{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     const unsigned char bytes[16] = {
         static_cast<unsigned char>(id.data1 >> 24), static_cast<unsigned char>(id.data1 >> 16),
         static_cast<unsigned char>(id.data1 >> 8),  static_cast<unsigned char>(id.data1),
         static_cast<unsigned char>(id.data2 >> 8),  static_cast<unsigned char>(id.data2),
         static_cast<unsigned char>(id.data3 >> 8),  static_cast<unsigned char>(id.data3),
         id.data4[0], id.data4[1], id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7]};
-    int pos = 0;
-    for (int i = 0; i < 16; ++i) {
-        if (pos == hyphens[0] || pos == hyphens[1] || pos == hyphens[2] || pos == hyphens[3])
-            out[pos++] = '-';
-        out[pos++] = digits[bytes[i] >> 4];
-        out[pos++] = digits[bytes[i] & 0xf];
-    }
+    for (size_t i = 0; i < 16; ++i)
+        std::memcpy(out + at[i], pairs[bytes[i]].data(), 2);
+    for (const int hyphen : hyphens)
+        out[hyphen] = '-';
 }
 
 QString text(const QUuid &id)
