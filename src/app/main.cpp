@@ -6,9 +6,15 @@
 #include "tray_item.h"
 #include "vantlo_app.h"
 #include "windows.h"
+#include "menu_panel.h"
+#include "menu_popup.h"
+#include "preferences.h"
+#include "route.h"
 
 #include <QApplication>
 #include <QTimer>
+
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -34,7 +40,31 @@ int main(int argc, char **argv)
         VantloApp vantlo(services);
         TrayItem tray(vantlo);
         Windows windows(vantlo);
+        windows.setSettingsFactory([&services](QWidget *parent) -> QWidget * {
+            return new Preferences(services.store(), services.defaults(), {}, parent);
+        });
         Delegate &delegate = vantlo.delegate();
+
+        // The tray panel, where a tray host exists; the main window offers the rest.
+        std::unique_ptr<MenuPopup> popup;
+        auto reveal = [&vantlo] {
+            vantlo.openMain();
+            Delegate::activate();
+        };
+        auto *panel = new MenuPanel(
+            services.store(), services.defaults(),
+            [&services, reveal](QUuid projectID) {
+                services.route().select(projectID);
+                reveal();
+            },
+            [&services, reveal] {
+                services.route().setPage(Route::Page::today);
+                reveal();
+            },
+            reveal);
+        popup = std::make_unique<MenuPopup>(panel);
+        popup->attach(tray.icon());
+        QObject::connect(popup.get(), &MenuPopup::shown, &vantlo, [&vantlo] { vantlo.installReopen(); });
         QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                          [&delegate] { delegate.shouldHandleReopen(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });

@@ -19,7 +19,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -207,14 +206,11 @@ NoteWindow *Windows::openList(QUuid listID)
 QWidget *Windows::openSettings()
 {
     if (!m_settingsWindow) {
-        auto *window = new QWidget;
+        QWidget *window = m_settingsFactory ? m_settingsFactory(nullptr) : new QWidget;
         window->setObjectName(QStringLiteral("settings"));
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(QStringLiteral("Settings"));
-        auto *column = new QVBoxLayout(window);
-        column->setContentsMargins(0, 0, 0, 0);
-        if (m_settingsFactory)
-            column->addWidget(m_settingsFactory(window));
+        if (window->windowTitle().isEmpty())
+            window->setWindowTitle(QStringLiteral("Settings"));
         adopt(window);
         m_settingsWindow = window;
     }

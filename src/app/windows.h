@@ -36,7 +36,7 @@ public:
 
     // The settings window, made on demand and raised.
     QWidget *openSettings();
-    // Sets the factory of the settings window's content.
+    // Sets the factory of the settings window (made without a parent).
     void setSettingsFactory(std::function<QWidget *(QWidget *parent)> factory) { m_settingsFactory = std::move(factory); }
 
     QAction *undoAction() const { return m_undo; }
