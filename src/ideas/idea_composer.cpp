@@ -1,5 +1,7 @@
 #include "idea_composer.h"
 
+#include "task_field.h"
+
 #include "colors.h"
 #include "look.h"
 #include "plain_button.h"
@@ -77,22 +79,8 @@ void ComposerField::resizeEvent(QResizeEvent *event)
 
 void ComposerField::keyPressEvent(QKeyEvent *event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !(event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
-        if (event->modifiers() & Qt::ControlModifier) {
-            event->ignore();
-            return;
-        }
-        event->accept();
-        Q_EMIT submitted();
-        return;
-    }
-    if (enter) {
-        textCursor().insertText(QStringLiteral("\n"));
-        event->accept();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
+    if (!takeReturnKey(event, textCursor(), [this] { Q_EMIT submitted(); }))
+        QPlainTextEdit::keyPressEvent(event);
 }
 
 void ComposerField::focusInEvent(QFocusEvent *event)

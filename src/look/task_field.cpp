@@ -211,24 +211,29 @@ void TaskField::paintEvent(QPaintEvent *event)
         p.drawLine(line.translated(toViewport));
 }
 
-void TaskField::keyPressEvent(QKeyEvent *event)
+bool takeReturnKey(QKeyEvent *event, QTextCursor cursor, const std::function<void()> &submit)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !(event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
-        if (event->modifiers() & Qt::ControlModifier) {
-            event->ignore();
-            return;
-        }
+    if (!enter)
+        return false;
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier)) {
+        cursor.insertText(QStringLiteral("\n"));
         event->accept();
-        Q_EMIT submitted();
-        return;
+        return true;
     }
-    if (enter) {
-        textCursor().insertText(QStringLiteral("\n"));
-        event->accept();
-        return;
+    if (event->modifiers() & Qt::ControlModifier) {
+        event->ignore();
+        return true;
     }
-    QTextEdit::keyPressEvent(event);
+    event->accept();
+    submit();
+    return true;
+}
+
+void TaskField::keyPressEvent(QKeyEvent *event)
+{
+    if (!takeReturnKey(event, textCursor(), [this] { Q_EMIT submitted(); }))
+        QTextEdit::keyPressEvent(event);
 }
 
 void TaskField::focusInEvent(QFocusEvent *event)

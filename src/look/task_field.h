@@ -6,6 +6,11 @@
 #include <QList>
 #include <QTextEdit>
 
+#include <functional>
+
+class QKeyEvent;
+class QTextCursor;
+
 // The editable text of one task or idea: a plain, frameless field that wraps
 // long text onto further lines and grows to fit it. While struck, a line is
 // drawn through each wrapped line of the saved text.
@@ -66,3 +71,8 @@ private:
     mutable bool m_strikeValid = false;
     mutable QList<QLineF> m_strike; // in document coordinates
 };
+
+// Return in a task's or an idea's field: plain Return submits, Shift or Alt
+// with Return breaks the line, Ctrl+Return is left to the window. True when
+// the key was taken.
+bool takeReturnKey(QKeyEvent *event, QTextCursor cursor, const std::function<void()> &submit);

@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QListView>
 #include <QMimeData>
 #include <QSet>
 
@@ -144,4 +145,22 @@ bool KeyedRowsModel::dropMimeData(const QMimeData *data, Qt::DropAction action, 
     const int before = row >= 0 ? row : parent.isValid() ? parent.row() : int(m_rows.size());
     m_drop(ids, before);
     return false;
+}
+
+void setUpRowList(QListView *list, KeyedRowsModel *model)
+{
+    list->setModel(model);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setDragEnabled(true);
+    list->setAcceptDrops(true);
+    list->setDropIndicatorShown(true);
+    list->setDragDropMode(QAbstractItemView::InternalMove);
+    list->setDefaultDropAction(Qt::MoveAction);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
 }

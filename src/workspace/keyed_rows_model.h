@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QListView;
+
 // A flat list model whose rows are kept by id. sync() takes the rows as they
 // should be and reaches them by removes, moves, inserts and narrow dataChanged,
 // never a reset, so selection, current row, scroll and drags survive.
@@ -59,3 +61,8 @@ private:
     QString m_mimeType;
     DropHandler m_drop;
 };
+
+// Sets up a list of these rows as the main window's columns show them: no
+// frame, no scroll bars, one selection, rows dragged to reorder, the parent's
+// background showing through, and a context menu asked of the owner.
+void setUpRowList(QListView *list, KeyedRowsModel *model);

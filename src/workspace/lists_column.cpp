@@ -231,22 +231,9 @@ ListsColumn::ListsColumn(Workspace *workspace, QWidget *parent)
     });
 
     m_list->setObjectName(QStringLiteral("listList"));
-    m_list->setModel(m_model);
+    setUpRowList(m_list, m_model);
     m_list->setItemDelegate(new ListSummaryDelegate(workspace, m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setUniformItemSizes(true);
-    m_list->setDragEnabled(true);
-    m_list->setAcceptDrops(true);
-    m_list->setDropIndicatorShown(true);
-    m_list->setDragDropMode(QAbstractItemView::InternalMove);
-    m_list->setDefaultDropAction(Qt::MoveAction);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
     column->addWidget(m_list, 1);
     m_model->setDropHandler(QStringLiteral("application/x-vantlo-list-ids"),
                             [this](const QList<QUuid> &ids, int row) { dropped(ids, row); });
