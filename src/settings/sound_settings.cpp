@@ -3,6 +3,7 @@
 #include "date_text.h"
 #include "defaults.h"
 #include "look.h"
+#include "minute_stepper.h"
 #include "sound_player.h"
 #include "symbols.h"
 #include "system_sounds.h"
@@ -109,12 +110,28 @@ SoundSettings::SoundSettings(Defaults &defaults, PlayerFactory players, QWidget 
     });
 
     SettingsSection *timer = section(QStringLiteral("Timer"));
-    Q_UNUSED(timer);
+    auto *breakLength = new MinuteStepper(defaults, QStringLiteral("breakMinutes"), 1, 180, timer);
+    breakLength->setObjectName(QStringLiteral("breakStepper"));
+    breakLength->setAccessibleName(QStringLiteral("Break duration"));
+    breakLength->setValueTemplate(QStringLiteral("%lld minutes"));
+    timer->rows()->addRow(QStringLiteral("Break duration"), breakLength);
 
     SettingsSection *away = section(
         {}, QStringLiteral("Away means no keyboard or mouse use, or a sleeping computer. The timer resumes when you "
                            "return and asks whether to count the time."));
     toggle(away, idleKey, QStringLiteral("Pause the timer when I\u2019m away"));
+    auto *awayAfter = new MinuteStepper(defaults, QStringLiteral("idleMinutes"), 1, 120, away);
+    awayAfter->setObjectName(QStringLiteral("awayStepper"));
+    awayAfter->setAccessibleName(QStringLiteral("Away after"));
+    awayAfter->setValueTemplate(QStringLiteral("%lld minutes"));
+    away->rows()->addRow(QStringLiteral("Away after"), awayAfter);
+    m_awayRow = awayAfter;
+    onRefresh([this, away] {
+        const bool on = this->defaults().boolean(idleKey);
+        m_awayRow->setEnabled(on);
+        if (QWidget *label = away->rows()->labelForField(m_awayRow))
+            label->setEnabled(on);
+    });
 
     addStretch();
     refresh();

@@ -4,6 +4,7 @@
 #include "general_settings.h"
 #include "look_fixture.h"
 #include "menu_bar_settings.h"
+#include "minute_stepper.h"
 #include "screenshots.h"
 #include "sound_settings.h"
 #include "symbols.h"
@@ -312,6 +313,50 @@ TEST_F(PreferencesTest, PreviewRestartsTheSoundAndStopsWithTheTab)
     showTab(3);
     click(sound->previewButton());
     EXPECT_TRUE(sounds.isEmpty());
+}
+
+TEST_F(PreferencesTest, BreakAndAwaySteppersStopAtTheirEndsAndFollowTheTimerCard)
+{
+    openWindow(3);
+    auto *sound = page<SoundSettings>();
+    auto *breakLength = find<MinuteStepper>(QStringLiteral("breakStepper"));
+    auto *away = find<MinuteStepper>(QStringLiteral("awayStepper"));
+    EXPECT_EQ(breakLength->text(), QStringLiteral("5 min"));
+    EXPECT_EQ(away->text(), QStringLiteral("5 min"));
+    EXPECT_EQ(breakLength->accessibleValue(), QStringLiteral("5 minutes"));
+
+    struct End {
+        MinuteStepper *stepper;
+        const char *key;
+        qint64 minimum;
+        qint64 maximum;
+    };
+    for (const End &end : {End{breakLength, "breakMinutes", 1, 180}, End{away, "idleMinutes", 1, 120}}) {
+        SCOPED_TRACE(end.key);
+        const QString key = QString::fromLatin1(end.key);
+        defaults->set(key, end.maximum - 1);
+        click(end.stepper->incrementButton());
+        click(end.stepper->incrementButton());
+        EXPECT_EQ(defaults->integer(key), end.maximum);
+        EXPECT_FALSE(end.stepper->incrementButton()->isEnabled());
+        defaults->set(key, end.minimum + 1);
+        click(end.stepper->decrementButton());
+        click(end.stepper->decrementButton());
+        EXPECT_EQ(defaults->integer(key), end.minimum);
+        EXPECT_FALSE(end.stepper->decrementButton()->isEnabled());
+    }
+
+    // The timer card's stepper of the same key, as on the Today page.
+    MinuteStepper card(*defaults, QStringLiteral("breakMinutes"), 1, 180);
+    defaults->set(QStringLiteral("breakMinutes"), 5);
+    card.stepBy(2);
+    EXPECT_EQ(breakLength->text(), QStringLiteral("7 min"));
+    click(breakLength->decrementButton());
+    EXPECT_EQ(card.text(), QStringLiteral("6 min"));
+
+    click(find<QCheckBox>(QStringLiteral("idleDetection")));
+    EXPECT_FALSE(sound->awayRow()->isEnabled());
+    EXPECT_TRUE(breakLength->isEnabled());
 }
 
 class MenuBarTest : public PreferencesTest {
