@@ -87,6 +87,9 @@ public:
     QString title() const;
 
     QToolBar *toolBar() const { return m_toolBar; }
+    // The toolbar's timer: Today's on the Today page, the shown project's on its page.
+    QAction *timerAction() const { return m_timerAction; }
+    class TimerButton *timerButton() const { return m_timer; }
     ProjectRail *rail() const { return m_rail; }
     ListsColumn *listsColumn() const { return m_listsColumn; }
     QWidget *detailArea() const { return m_detailArea; }
@@ -170,4 +173,6 @@ private:
     QAction *m_listOnlyToggle = nullptr;
     QAction *m_newList = nullptr;
     QAction *m_statistics = nullptr;
+    QAction *m_timerAction = nullptr;
+    class TimerButton *m_timer = nullptr;
 };

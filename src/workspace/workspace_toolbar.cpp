@@ -5,6 +5,7 @@
 #include "route.h"
 #include "store.h"
 #include "symbols.h"
+#include "timer_button.h"
 
 #include <QAction>
 #include <QSizePolicy>
@@ -84,6 +85,9 @@ void Workspace::buildToolBar()
     auto *spacer = new QWidget(m_toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolBar->addWidget(spacer);
+    m_timer = new TimerButton(m_store, Store::todayID, std::nullopt, m_toolBar);
+    m_timerAction = m_toolBar->addWidget(m_timer);
+    m_timerAction->setObjectName(QStringLiteral("timerAction"));
     m_toolBar->addAction(m_statistics);
     // The shortcuts work wherever the workspace is, toolbar shown or not.
     addActions({m_railToggle, m_listsToggle, m_listOnlyToggle, m_newList, m_statistics});
@@ -115,5 +119,17 @@ void Workspace::refreshToolBar()
     m_newList->setEnabled(shown.has_value());
 
     m_statistics->setVisible(onProject && shown.has_value());
+
+    const bool todayPage = m_route->page() == Route::Page::today;
+    if (todayPage && (setting("todayTimer") || m_store->activeProjectID() == Store::todayID)) {
+        m_timer->setTarget(Store::todayID, std::nullopt);
+        m_timerAction->setVisible(true);
+    } else if (onProject && shown && !shown->isCompleted) {
+        const std::optional<TodoList> current = list();
+        m_timer->setTarget(shown->id, current ? std::optional<QUuid>(current->id) : std::nullopt);
+        m_timerAction->setVisible(true);
+    } else {
+        m_timerAction->setVisible(false);
+    }
     setSymbol(m_statistics, m_route->stats() ? QStringLiteral("chart.bar.fill") : QStringLiteral("chart.bar"));
 }

@@ -2,6 +2,7 @@
 
 #include "blank_page.h"
 #include "editor.h"
+#include "timer_button.h"
 #include "lists_column.h"
 #include "project_rail.h"
 #include "keyed_rows_model.h"
@@ -452,4 +453,34 @@ TEST_F(WorkspaceTest, TodayCardOpensItsListOnTheProjectPage)
     EXPECT_EQ(route->list(), tools.id);
     EXPECT_EQ(w.detail(), Workspace::Detail::editor);
     EXPECT_EQ(w.list()->id, tools.id);
+}
+
+TEST_F(WorkspaceTest, ToolbarTimerFollowsThePage)
+{
+    Project garden = makeProject(QStringLiteral("Garden"), {makeList(QStringLiteral("Beds"))});
+    Project done = completedProject(QStringLiteral("Done"));
+    Workspace &w = make({garden, done});
+    show();
+    QAction *timer = w.timerAction();
+    EXPECT_TRUE(timer->isVisible());
+    EXPECT_EQ(w.timerButton()->target(), garden.id);
+    EXPECT_EQ(w.timerButton()->listID(), garden.lists[0].id);
+    QTest::mouseClick(w.timerButton(), Qt::LeftButton);
+    EXPECT_EQ(store().activeProjectID(), garden.id);
+    EXPECT_EQ(store().committed().projects[0].lists[0].lastWorkedAt, now);
+
+    route->setPage(Route::Page::today);
+    EXPECT_TRUE(timer->isVisible());
+    EXPECT_EQ(w.timerButton()->target(), Store::todayID);
+    // Today's timer off: hidden, unless Today's session still runs.
+    set("todayTimer", false);
+    EXPECT_FALSE(timer->isVisible());
+    store().startTimer(Store::todayID);
+    EXPECT_TRUE(timer->isVisible());
+    route->setPage(Route::Page::deleted);
+    EXPECT_FALSE(timer->isVisible());
+    // A completed project shows no timer.
+    set("showCompleted", true);
+    route->select(done.id);
+    EXPECT_FALSE(timer->isVisible());
 }
