@@ -12,6 +12,8 @@
 #include "route.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <memory>
@@ -65,6 +67,13 @@ int main(int argc, char **argv)
         popup = std::make_unique<MenuPopup>(panel);
         popup->attach(tray.icon());
         QObject::connect(popup.get(), &MenuPopup::shown, &vantlo, [&vantlo] { vantlo.installReopen(); });
+        // For tray hosts that only offer a menu.
+        QMenu trayMenu;
+        QObject::connect(trayMenu.addAction(QStringLiteral("Open Vantlo")), &QAction::triggered, &vantlo, reveal);
+        QObject::connect(trayMenu.addAction(QStringLiteral("Quit Vantlo")), &QAction::triggered, &app,
+                         &QCoreApplication::quit, Qt::QueuedConnection);
+        if (QSystemTrayIcon *icon = tray.icon())
+            icon->setContextMenu(&trayMenu);
         QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                          [&delegate] { delegate.shouldHandleReopen(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });
