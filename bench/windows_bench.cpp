@@ -1,0 +1,80 @@
+// A keystroke's store change with twenty list windows open over a library of
+// 10,000 tasks: the save, every window's refresh and their repaints.
+#include "defaults.h"
+#include "fixture_library.h"
+#include "note_window.h"
+#include "store.h"
+#include "store_fixture.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Bench {
+    QTemporaryDir dir;
+    Defaults defaults{dir.path() + QStringLiteral("/settings.ini")};
+    Instant now = 700000000;
+    std::unique_ptr<Store> store;
+    std::vector<std::unique_ptr<NoteWindow>> windows;
+    QUuid item;
+
+    explicit Bench(int count)
+    {
+        store = std::make_unique<Store>(dir.path() + QStringLiteral("/Kelvor/projects.json"), [this] { return now; },
+                                        &defaults);
+        StoreTestAccess::commit(*store, fixtureLibrary(10000));
+        QList<QUuid> lists;
+        for (const Project &project : store->committed().projects) {
+            for (const TodoList &list : project.lists) {
+                if (!list.items.isEmpty() && lists.size() < std::max(count, 1))
+                    lists.append(list.id);
+            }
+        }
+        for (const Project &project : store->committed().projects) {
+            if (const TodoList *first = findByID(project.lists, lists.value(0)))
+                item = first->items[0].id;
+        }
+        for (const QUuid &list : lists.mid(0, count)) {
+            windows.push_back(std::make_unique<NoteWindow>(store.get(), list, [](QUuid) {}));
+            windows.back()->show();
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_KeystrokeWithListWindows(benchmark::State &state)
+{
+    Bench bench(int(state.range(0)));
+    QString text = QStringLiteral("Task");
+    for (auto _ : state) {
+        text += QLatin1Char('x');
+        bench.now += 0.2;
+        bench.store->updateItem(bench.item, text);
+        for (const auto &window : bench.windows)
+            window->repaint();
+    }
+    if (bench.store->errorMessage())
+        state.SkipWithError("save failed");
+}
+
+BENCHMARK(BM_KeystrokeWithListWindows)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
