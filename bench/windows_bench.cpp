@@ -57,6 +57,7 @@ void BM_KeystrokeWithListWindows(benchmark::State &state)
         text += QLatin1Char('x');
         bench.now += 0.2;
         bench.store->updateItem(bench.item, text);
+        QCoreApplication::processEvents();
         for (const auto &window : bench.windows)
             window->repaint();
     }

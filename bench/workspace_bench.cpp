@@ -107,6 +107,8 @@ static void keystroke(benchmark::State &state)
         text += QLatin1Char('x');
         fixture.now += 0.2;
         fixture.store->updateItem(fixture.item, text);
+        // The event loop's turn: layouts and repaints the change asked for.
+        QCoreApplication::processEvents();
     }
     state.SetLabel(state.range(0) ? "with workspace" : "store only");
 }

@@ -50,7 +50,6 @@ Workspace::Workspace(Store *store, Route *route, Defaults *defaults, QWidget *pa
     buildLayout();
     buildToolBar();
     connect(m_store, &Store::committedChanged, this, &Workspace::refresh);
-    connect(m_store, &Store::historyChanged, this, &Workspace::refresh);
     connect(m_route, &Route::changed, this, &Workspace::refresh);
     connect(m_defaults, &Defaults::changed, this, [this](const QString &key) {
         // The route's own keys follow from the route's signals.

@@ -172,12 +172,16 @@ void Workspace::refreshLayout()
 
     m_rail->setVisible(!listOnly);
     m_railDivider->setVisible(!listOnly);
-    m_rail->setFixedWidth(setting("compactProjects") ? compactRailWidth : railWidth);
-    QPalette material = m_rail->palette();
+    const int width = setting("compactProjects") ? compactRailWidth : railWidth;
+    if (m_rail->width() != width || m_rail->minimumWidth() != width)
+        m_rail->setFixedWidth(width);
     QColor window = QApplication::palette().color(QPalette::Window);
     window.setAlphaF(0.85f);
-    material.setColor(QPalette::Window, window);
-    m_rail->setPalette(material);
+    if (m_rail->palette().color(QPalette::Window) != window) {
+        QPalette material = m_rail->palette();
+        material.setColor(QPalette::Window, window);
+        m_rail->setPalette(material);
+    }
 
     m_listsColumn->setVisible(!listOnly && !setting("hideLists") && onProject);
     m_rail->refresh();
@@ -200,7 +204,8 @@ void Workspace::refreshLayout()
         m_statsView->show();
     }
 
-    setMinimumSize(minimumContentSize());
+    if (minimumSize() != minimumContentSize())
+        setMinimumSize(minimumContentSize());
     const QString text = title();
     if (windowTitle() != text) {
         setWindowTitle(text);
