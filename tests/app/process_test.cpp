@@ -3,6 +3,7 @@
 // temporary XDG folders; the X11 case needs Xvfb and fails without it when
 // CI=true.
 #include "library_json.h"
+#include "uuid.h"
 #include "store.h"
 
 #include <QCoreApplication>
@@ -478,6 +479,43 @@ TEST(Process, RunsOnAnXDisplayWithoutATrayAndQuits)
     auto vantlo = box.launch(box.environment(QStringLiteral("xcb"), x.display()));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(box.socketPath()) || vantlo->state() == QProcess::NotRunning; }));
     QThread::msleep(300); // into the event loop, with the services started
+    EXPECT_TRUE(quitsOnSignal(*vantlo));
+}
+
+TEST(Process, TheMainWindowOpensAtLaunchAndRepairsAStaleSelection)
+{
+    const XServer x;
+    if (!x.isReady()) {
+        if (onCI())
+            FAIL() << "Xvfb did not start";
+        GTEST_SKIP() << "no Xvfb";
+    }
+    Sandbox box;
+    Project garden = project(QStringLiteral("Garden"));
+    TodoList tools;
+    tools.id = QUuid::createUuid();
+    tools.title = QStringLiteral("Tools");
+    tools.lastWorkedAt = 700000000;
+    garden.lists.append(tools);
+    Project home = project(QStringLiteral("Home"));
+    home.isCompleted = true;
+    Store::Library library;
+    library.projects = {garden, home};
+    box.writeLibrary(library);
+    box.writeConf("lastProject=" + uuid::text(home.id).toLatin1() + "\nlastList=junk\n");
+    const QByteArray before = readBytes(box.libraryPath());
+
+    auto vantlo = box.launch(box.environment(QStringLiteral("xcb"), x.display()));
+    // Shown, the window's selection repair stores Garden and its first list.
+    auto stored = [&](const char *key) {
+        return QSettings(box.confPath(), QSettings::IniFormat).value(QLatin1String(key)).toString();
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return stored("lastProject") == uuid::text(garden.id) && stored("lastList") == uuid::text(garden.lists[0].id);
+    }));
+    EXPECT_EQ(stored("lastProject"), uuid::text(garden.id));
+    EXPECT_EQ(stored("lastList"), uuid::text(garden.lists[0].id));
+    EXPECT_EQ(readBytes(box.libraryPath()), before);
     EXPECT_TRUE(quitsOnSignal(*vantlo));
 }
 
