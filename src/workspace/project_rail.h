@@ -22,6 +22,8 @@ public:
 
     int count() const { return m_count; }
     void refresh();
+    // Fires at each boundary of the wall-clock minute (by the store's clock).
+    QTimer *minuteTimer() const { return m_minute; }
     QSize sizeHint() const override;
 
 Q_SIGNALS:

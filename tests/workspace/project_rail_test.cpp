@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -216,4 +218,29 @@ TEST_F(RailTest, FooterButtons)
     EXPECT_EQ(rail()->deletedButton()->property("symbol").toString(), QStringLiteral("trash.fill"));
     QTest::mouseClick(rail()->settingsButton(), Qt::LeftButton);
     EXPECT_EQ(settings.size(), 1);
+}
+
+TEST_F(RailTest, MinuteTickPastMidnightCountsTheNewDayWithoutAStoreChange)
+{
+    const QTimeZone utc("UTC");
+    const double midnight = double(QDate(2026, 5, 14).startOfDay(utc).toSecsSinceEpoch()) - unixEpochOffset;
+    now = midnight - 30; // 23:59:30
+    TodoList due = withTasks(3, 0);
+    due.deadline = midnight; // tomorrow, until midnight passes
+    make({makeProject(QStringLiteral("Garden"), {due})});
+    store().setTimeZone(utc);
+    show();
+    TodayRow *today = rail()->todayRow();
+    today->refresh();
+    EXPECT_EQ(today->count(), 0);
+    QSignalSpy changes(&store(), &Store::committedChanged);
+    now = midnight + 30;
+    // The minute boundary arrives: the timer fires (at once here), the row counts again.
+    today->minuteTimer()->start(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return today->count() == 3; }, 2000));
+    EXPECT_EQ(today->toolTip(), QStringLiteral("Today, 3 open tasks due"));
+    EXPECT_EQ(changes.size(), 0);
+    // Re-armed for the next boundary, at most a minute away.
+    EXPECT_TRUE(today->minuteTimer()->isActive());
+    EXPECT_LE(today->minuteTimer()->interval(), 60000);
 }
