@@ -484,3 +484,21 @@ TEST_F(WorkspaceTest, ToolbarTimerFollowsThePage)
     route->select(done.id);
     EXPECT_FALSE(timer->isVisible());
 }
+
+TEST_F(WorkspaceTest, ScreenshotOfAListWithStatistics)
+{
+    TodoItem done = makeItem(QStringLiteral("Sow the beans"));
+    done.isDone = true;
+    done.completedAt = now - 3600;
+    Project garden = makeProject(QStringLiteral("Garden"),
+                                 {makeList(QStringLiteral("Beds"), {makeItem(QStringLiteral("Dig")), done}),
+                                  makeList(QStringLiteral("Tools"))});
+    garden.background = QStringLiteral("Mint");
+    Workspace &w = make({garden});
+    show();
+    w.showStats(garden.id);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.statsPanel()->isVisible());
+    w.resize(1180, 700);
+    saveScreenshots(&w, QStringLiteral("workspace"), QStringLiteral("list-statistics"));
+}
