@@ -1,5 +1,5 @@
 // A keystroke's store change with twenty list windows open over a library of
-// 10,000 tasks: the save, every window's refresh and their repaints.
+// 10,000 tasks: the save, every window's refresh and what they repaint.
 #include "defaults.h"
 #include "fixture_library.h"
 #include "note_window.h"
@@ -57,9 +57,8 @@ void BM_KeystrokeWithListWindows(benchmark::State &state)
         text += QLatin1Char('x');
         bench.now += 0.2;
         bench.store->updateItem(bench.item, text);
+        // The event loop's turn: every window repaints what the change marked.
         QCoreApplication::processEvents();
-        for (const auto &window : bench.windows)
-            window->repaint();
     }
     if (bench.store->errorMessage())
         state.SkipWithError("save failed");
