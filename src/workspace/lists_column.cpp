@@ -127,11 +127,10 @@ bool ListSummaryDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
 // Ideas row
 
 IdeasRow::IdeasRow(Workspace *workspace, QWidget *parent)
-    : QWidget(parent)
+    : RowButton(parent)
     , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("ideasRow"));
-    setFocusPolicy(Qt::TabFocus);
     setToolTip(QStringLiteral("Open Ideas"));
     setAccessibleName(QStringLiteral("Ideas"));
     setAccessibleDescription(QStringLiteral("Open Ideas"));
@@ -165,21 +164,6 @@ void IdeasRow::paintEvent(QPaintEvent *)
     const double chevron = Symbols::side(10);
     Symbols::paint(&painter, QRectF(content.right() - chevron, content.center().y() - chevron / 2, chevron, chevron),
                    QStringLiteral("chevron.right"), Color::system(SystemColor::secondaryLabel, appearance));
-}
-
-void IdeasRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
-void IdeasRow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        Q_EMIT clicked();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // The column

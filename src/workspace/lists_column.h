@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyed_rows_model.h"
+#include "row_button.h"
 #include "records.h"
 
 #include <QTimeZone>
@@ -41,20 +42,15 @@ private:
 };
 
 // The Ideas row above the lists.
-class IdeasRow final : public QWidget {
+class IdeasRow final : public RowButton {
     Q_OBJECT
 
 public:
     explicit IdeasRow(Workspace *workspace, QWidget *parent = nullptr);
     QSize sizeHint() const override;
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Workspace *m_workspace;

@@ -78,12 +78,11 @@ void paintMark(QPainter *painter, const QRectF &icon, const QString &symbol, App
 // Today row
 
 TodayRow::TodayRow(Workspace *workspace, QWidget *parent)
-    : QWidget(parent)
+    : RowButton(parent)
     , m_workspace(workspace)
     , m_minute(new QTimer(this))
 {
     setObjectName(QStringLiteral("todayRow"));
-    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     m_minute->setSingleShot(true);
     connect(m_minute, &QTimer::timeout, this, [this] {
@@ -161,21 +160,6 @@ void TodayRow::paintEvent(QPaintEvent *)
         painter.setPen(Color::system(SystemColor::secondaryLabel, appearance));
         painter.drawText(row.adjusted(0, 0, -4, 0), Qt::AlignVCenter | Qt::AlignRight, QLocale().toString(m_count));
     }
-}
-
-void TodayRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
-void TodayRow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        Q_EMIT clicked();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void TodayRow::contextMenuEvent(QContextMenuEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyed_rows_model.h"
+#include "row_button.h"
 
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -14,7 +15,7 @@ class Workspace;
 
 // The rail's Today row: the sun icon, "Today", Today's timer mark and the count
 // of open tasks due, refreshed at each minute boundary and on store changes.
-class TodayRow final : public QWidget {
+class TodayRow final : public RowButton {
     Q_OBJECT
 
 public:
@@ -26,13 +27,8 @@ public:
     QTimer *minuteTimer() const { return m_minute; }
     QSize sizeHint() const override;
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
