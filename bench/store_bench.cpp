@@ -7,11 +7,15 @@
 #include "store_fixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -84,6 +88,78 @@ void BM_KeystrokeRename(benchmark::State &state)
         state.SkipWithError(bench.store->errorMessage()->toStdString().c_str());
 }
 
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// User-space CPU time of this thread.
+double userSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A keystroke and the raw durable write of the file it saved, taking turns, so both see the same
+// machine: the per-keystroke figures and the keystroke over the raw write.
+void BM_KeystrokeBesideRawWrite(benchmark::State &state)
+{
+    Bench bench(int(state.range(0)));
+    const QUuid list = someList(*bench.store);
+    const QString rawPath = bench.dir.path() + QStringLiteral("/raw.json");
+    QString title = QStringLiteral("List");
+    double keystrokeWall = 0, keystrokeCPU = 0, keystrokeUser = 0, rawWall = 0, rawCPU = 0, rawUser = 0;
+    for (auto _ : state) {
+        title += QLatin1Char('x');
+        if (title.size() > 60)
+            title = QStringLiteral("List");
+        bench.now += 0.1;
+        double wall = wallSeconds(), cpu = threadSeconds(), user = userSeconds();
+        bench.store->renameList(list, title);
+        keystrokeWall += wallSeconds() - wall;
+        keystrokeCPU += threadSeconds() - cpu;
+        keystrokeUser += userSeconds() - user;
+
+        state.PauseTiming();
+        const QByteArray bytes = *StoreTestAccess::currentData(*bench.store);
+        state.ResumeTiming();
+        wall = wallSeconds();
+        cpu = threadSeconds();
+        user = userSeconds();
+        if (durable::replaceFile(rawPath, bytes))
+            state.SkipWithError("write failed");
+        rawWall += wallSeconds() - wall;
+        rawCPU += threadSeconds() - cpu;
+        rawUser += userSeconds() - user;
+    }
+    if (bench.store->errorMessage())
+        state.SkipWithError(bench.store->errorMessage()->toStdString().c_str());
+    const double n = double(state.iterations());
+    state.counters["keystroke_ms"] = keystrokeWall / n * 1e3;
+    state.counters["keystroke_cpu_ms"] = keystrokeCPU / n * 1e3;
+    state.counters["keystroke_user_ms"] = keystrokeUser / n * 1e3;
+    state.counters["raw_ms"] = rawWall / n * 1e3;
+    state.counters["raw_user_ms"] = rawUser / n * 1e3;
+    state.counters["raw_cpu_ms"] = rawCPU / n * 1e3;
+    state.counters["over_raw"] = keystrokeWall / rawWall;
+}
+
+std::optional<QByteArray> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
 // Bytes in use from the heap, with the blocks large enough to be mapped on their own.
 size_t allocated()
 {
@@ -91,34 +167,50 @@ size_t allocated()
     return info.uordblks + info.hblkhd;
 }
 
-// Memory of the library itself, of the store after a keystroke, and of 100 separate history entries over it.
+// Memory of the store started on a library file: its records, the store after a keystroke, and
+// 100 separate history entries over it.
 void BM_HistoryMemory(benchmark::State &state)
 {
     for (auto _ : state) {
-        const size_t start = allocated();
-        auto bench = std::make_unique<Bench>(int(state.range(0)));
-        const size_t withLibrary = allocated();
-        const QUuid list = someList(*bench->store);
-        bench->store->renameList(list, QStringLiteral("Typed"));
+        QTemporaryDir dir;
+        Defaults defaults(dir.path() + QStringLiteral("/settings.ini"));
+        const QString path = dir.path() + QStringLiteral("/Kelvor/projects.json");
+        QByteArray bytes = *libraryjson::write(fixtureLibrary(int(state.range(0))));
+        durable::makeFolder(dir.path() + QStringLiteral("/Kelvor"));
+        durable::replaceFile(path, bytes);
+        const double file = double(bytes.size());
+        bytes = QByteArray();
+
+        size_t start = allocated();
+        const auto records = libraryjson::read(*readFile(path));
+        state.counters["records_per_file"] = double(allocated() - start) / file;
+
+        start = allocated();
+        Instant now = 700000000;
+        auto store = std::make_unique<Store>(path, [&now] { return now; }, &defaults);
+        const QUuid list = someList(*store);
+        store->renameList(list, QStringLiteral("Typed"));
         const size_t afterKeystroke = allocated();
-        const double file = double(StoreTestAccess::currentData(*bench->store)->size());
         for (int i = 0; i < 100; ++i) {
-            bench->store->renameList(list, QStringLiteral("Title %1").arg(i));
-            bench->store->finishTextEdit();
+            now += 1;
+            store->renameList(list, QStringLiteral("Title %1").arg(i));
+            store->finishTextEdit();
         }
         const size_t withHistory = allocated();
-        state.counters["library_MB"] = double(withLibrary - start) / 1e6;
         state.counters["file_MB"] = file / 1e6;
-        // The store after a keystroke (library, file bytes, encode buffers), over the file's size.
+        // The store after a keystroke (records, the file's bytes, everything kept to save again), over the file's size.
         state.counters["heap_per_file"] = (double(afterKeystroke) - double(start)) / file;
-        state.counters["history_MB"] = (double(withHistory) - double(withLibrary)) / 1e6;
+        state.counters["history_MB"] = (double(withHistory) - double(afterKeystroke)) / 1e6;
+        if (store->errorMessage())
+            state.SkipWithError(store->errorMessage()->toStdString().c_str());
     }
 }
 
 BENCHMARK(BM_RawDurableWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeRename)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HistoryMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeBesideRawWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMemory)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

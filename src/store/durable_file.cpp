@@ -16,15 +16,28 @@ int systemOpen(const char *path, int flags, mode_t mode)
     return ::open(path, flags, mode);
 }
 
-const FileCalls system{systemOpen, ::write, ::fsync, ::close, ::rename, ::unlink};
+const FileCalls system{systemOpen, ::writev, ::fsync, ::close, ::rename, ::unlink};
 
-// Writes every byte, retrying on interruption and short writes.
-bool writeAll(int fd, const QByteArray &bytes, int *error)
+// Writes every byte of the parts, retrying on interruption and short writes.
+bool writeAll(int fd, std::span<const QByteArrayView> parts, int *error)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = calls().write(fd, data, static_cast<size_t>(left));
+    constexpr size_t batch = 256;
+    iovec vectors[batch];
+    size_t next = 0;         // the first part not yet in vectors
+    size_t count = 0;        // vectors in use
+    size_t first = 0;        // the first vector not yet written
+    for (;;) {
+        if (first == count) {
+            first = count = 0;
+            for (; next < parts.size() && count < batch; ++next) {
+                if (parts[next].isEmpty())
+                    continue;
+                vectors[count++] = {const_cast<char *>(parts[next].data()), static_cast<size_t>(parts[next].size())};
+            }
+            if (count == 0)
+                return true;
+        }
+        const ssize_t n = calls().writev(fd, vectors + first, static_cast<int>(count - first));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -35,17 +48,21 @@ bool writeAll(int fd, const QByteArray &bytes, int *error)
             *error = EIO;
             return false;
         }
-        data += n;
-        left -= n;
+        size_t written = static_cast<size_t>(n);
+        while (first < count && written >= vectors[first].iov_len)
+            written -= vectors[first++].iov_len;
+        if (written > 0) {
+            vectors[first].iov_base = static_cast<char *>(vectors[first].iov_base) + written;
+            vectors[first].iov_len -= written;
+        }
     }
-    return true;
 }
 
-// Writes bytes into a file just created at path and forces them to disk; closes fd.
-std::optional<int> fill(int fd, const QByteArray &bytes)
+// Writes the parts into a file just created at path and forces them to disk; closes fd.
+std::optional<int> fill(int fd, std::span<const QByteArrayView> parts)
 {
     int error = 0;
-    if (!writeAll(fd, bytes, &error)) {
+    if (!writeAll(fd, parts, &error)) {
         calls().close(fd);
         return error;
     }
@@ -113,6 +130,12 @@ QString errorText(int error)
 
 std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes)
 {
+    const QByteArrayView whole(bytes);
+    return replaceFile(path, std::span<const QByteArrayView>(&whole, 1));
+}
+
+std::optional<QString> replaceFile(const QString &path, std::span<const QByteArrayView> parts)
+{
     const QFileInfo info(path);
     const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName()
         + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
@@ -120,7 +143,7 @@ std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes)
     const int fd = calls().open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return errorText(errno);
-    if (const auto error = fill(fd, bytes)) {
+    if (const auto error = fill(fd, parts)) {
         calls().unlink(temporaryName.constData());
         return errorText(*error);
     }
@@ -139,7 +162,8 @@ std::optional<QString> createFile(const QString &path, const QByteArray &bytes)
     const int fd = calls().open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return errorText(errno);
-    if (const auto error = fill(fd, bytes)) {
+    const QByteArrayView whole(bytes);
+    if (const auto error = fill(fd, std::span<const QByteArrayView>(&whole, 1))) {
         calls().unlink(name.constData());
         return errorText(*error);
     }

@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -721,15 +722,17 @@ private:
 
     // Arrays of records. Elements are read into a buffer kept for their type, and the record's list
     // is made from it at the end, at its final size. Along any path of nested records each type of
-    // element has at most one array open, so one buffer per type suffices.
-
+    // element has at most one array open, so one buffer per type suffices. The buffers go with the
+    // reader, at the end of the document.
     template<typename T>
-    static std::vector<T> &buffer()
+    std::vector<T> &buffer()
     {
-        // Kept with the thread, so that their room outlasts one document.
-        thread_local std::vector<T> elements;
-        return elements;
+        return std::get<std::vector<T>>(m_buffers);
     }
+
+    std::tuple<std::vector<Project>, std::vector<TodoList>, std::vector<TodoItem>, std::vector<WorkSession>,
+               std::vector<DeletedEntry>, std::vector<Store::Mark>>
+        m_buffers;
 
     // The first element found wrong decides; the rest is only checked as JSON.
     template<typename T>
@@ -1150,12 +1153,6 @@ size_t textRoom(const std::optional<QString> &s)
     return s ? textRoom(*s) : 0;
 }
 
-// A growing byte buffer, kept from one document to the next.
-struct Buffer {
-    std::unique_ptr<char[]> data;
-    size_t capacity = 0;
-};
-
 class Emitter {
 public:
     // Writes into document, which becomes the result: no copy of it is made.
@@ -1169,61 +1166,65 @@ public:
 
     size_t used() const { return static_cast<size_t>(m_out - m_document.constData()); }
 
-    // Ends the document; a buffer much larger than it is given back.
-    void finish()
+    // Ends the text; exact gives back all spare room, else only a spare much larger than the text.
+    void finish(bool exact)
     {
         const size_t size = used();
         m_document.resize(static_cast<qsizetype>(size));
-        if (static_cast<size_t>(m_document.capacity()) - size > size / 8 + 4096)
+        if (exact || static_cast<size_t>(m_document.capacity()) - size > size / 8 + 4096)
             m_document.squeeze();
         m_out = m_end = nullptr;
     }
 
-    // The projects are given as the text to copy for each, or nullptr to encode it.
-    void library(const Store::Library &library, const std::vector<const char *> &reused,
-                 const std::vector<size_t> &reusedSizes, libraryjson::Encoded *next)
+    void library(const Store::Library &library)
     {
         room(keyRoom);
-        put("{\"projects\":[");
+        put(projectsOpening);
         for (qsizetype i = 0; i < library.projects.size(); ++i) {
             if (i > 0) {
                 room(1);
                 put(',');
             }
-            const size_t at = used();
-            const size_t n = static_cast<size_t>(i);
-            if (reused[n]) {
-                room(reusedSizes[n]);
-                std::memcpy(m_out, reused[n], reusedSizes[n]);
-                m_out += reusedSizes[n];
-            } else {
-                project(library.projects[i]);
-            }
-            if (next)
-                next->pieces.append({library.projects[i], static_cast<qsizetype>(at), static_cast<qsizetype>(used() - at)});
+            project(library.projects[i]);
         }
-        room(keyRoom);
-        put(']');
-        rest(library);
+        projectsEnd(library.session);
+        trash(library.trash);
+        unassigned(library.unassigned);
     }
 
-private:
-    void rest(const Store::Library &library)
+    // What follows the last project up to the trash: the array's end and the running session.
+    void projectsEnd(const std::optional<Store::Session> &running)
     {
-        if (library.session) {
+        room(keyRoom);
+        put(']');
+        if (running) {
             put(",\"session\":");
-            session(*library.session);
+            session(*running);
         }
+    }
+
+    void trash(const QList<DeletedEntry> &entries)
+    {
         room(2 * keyRoom);
         put(",\"trash\":[");
-        elements(library.trash, &Emitter::deletedEntry);
+        elements(entries, &Emitter::deletedEntry);
+        room(1);
+        put(']');
+    }
+
+    // The last member, with the document's end.
+    void unassigned(const QList<WorkSession> &sessions)
+    {
         room(2 * keyRoom);
-        put("],\"unassigned\":[");
-        elements(library.unassigned, &Emitter::workSession);
+        put(",\"unassigned\":[");
+        elements(sessions, &Emitter::workSession);
         room(2);
         put("]}");
     }
 
+    static constexpr char projectsOpening[] = "{\"projects\":[";
+
+private:
     void room(size_t size)
     {
         if (static_cast<size_t>(m_end - m_out) < size)
@@ -1425,6 +1426,7 @@ private:
         put('}');
     }
 
+public:
     void project(const Project &project)
     {
         const QByteArray logo = project.logo ? project.logo->toBase64() : QByteArray();
@@ -1469,6 +1471,7 @@ private:
         put('}');
     }
 
+private:
     void mark(const Store::Mark &mark)
     {
         room(4 * keyRoom + 2 * uuidRoom + 2 * numberRoom + 4);
@@ -1587,41 +1590,15 @@ bool encodesAlike(const Project &was, const Project &is)
         && was.name == is.name && was.emoji == is.emoji && was.background == is.background && was.logo == is.logo;
 }
 
-std::optional<QByteArray> encode(const Store::Library &library, const Encoded *previous, Encoded *next, QString *error)
+// The text the emitter writes through step, sized to the guess and then to the text.
+template<typename Step>
+QByteArray emitted(size_t guess, Step step)
 {
-    const size_t count = static_cast<size_t>(library.projects.size());
-    std::vector<const char *> reused(count, nullptr);
-    std::vector<size_t> reusedSizes(count, 0);
-    size_t capacity = estimatedRest(library);
-    for (size_t i = 0; i < count; ++i) {
-        const Project &project = library.projects[static_cast<qsizetype>(i)];
-        const Encoded::Piece *piece = previous ? previous->reusable(project, static_cast<qsizetype>(i)) : nullptr;
-        if (piece) {
-            reused[i] = previous->document.constData() + piece->offset;
-            reusedSizes[i] = static_cast<size_t>(piece->size);
-            capacity += reusedSizes[i] + 1;
-        } else {
-            capacity += estimatedSize(project);
-        }
-    }
-    Encoded fresh;
-    try {
-        Emitter emitter(fresh.document, capacity);
-        emitter.library(library, reused, reusedSizes, next ? &fresh : nullptr);
-        emitter.finish();
-    } catch (const WriteFailure &failure) {
-        if (error)
-            *error = failure.text;
-        return std::nullopt;
-    }
-    if (next) {
-        fresh.byID.reserve(fresh.pieces.size());
-        for (qsizetype i = 0; i < fresh.pieces.size(); ++i)
-            fresh.byID.insert(fresh.pieces[i].project.id, i);
-        *next = std::move(fresh);
-        return next->document;
-    }
-    return std::move(fresh.document);
+    QByteArray text;
+    Emitter emitter(text, guess);
+    step(emitter);
+    emitter.finish(true);
+    return text;
 }
 
 } // namespace
@@ -1666,33 +1643,23 @@ std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
         return std::nullopt;
     };
 
-    // The parser reads a little past the end: the document is copied into a padded buffer. Both
-    // stay with the thread for documents of ordinary size, so a load touches no fresh pages.
-    constexpr size_t keptSize = size_t{16} << 20;
-    thread_local Buffer keptCopy;
-    thread_local od::parser keptParser;
-    Buffer ownCopy;
-    od::parser ownParser;
-    const bool kept = size <= keptSize;
-    Buffer &copy = kept ? keptCopy : ownCopy;
-    od::parser &parser = kept ? keptParser : ownParser;
+    // The parser reads a little past the end: the document is copied into a padded buffer. Neither
+    // it nor the parser's own buffers outlive the read.
     const size_t room = size + simdjson::SIMDJSON_PADDING;
-    if (copy.capacity < room) {
-        copy.data.reset(new char[room]);
-        copy.capacity = room;
-    }
-    std::memcpy(copy.data.get(), data, size);
-    std::memset(copy.data.get() + size, 0, simdjson::SIMDJSON_PADDING);
+    const std::unique_ptr<char[]> copy(new char[room]);
+    std::memcpy(copy.get(), data, size);
+    std::memset(copy.get() + size, 0, simdjson::SIMDJSON_PADDING);
+    od::parser parser;
 
     od::document document;
-    if (const auto code = parser.iterate(copy.data.get(), size, copy.capacity).get(document))
+    if (const auto code = parser.iterate(copy.get(), size, room).get(document))
         return failed(describe(data, size, parserText(code), std::nullopt));
     Reader reader;
     Store::Library library;
     try {
         library = reader.read(document);
     } catch (const Malformed &malformed) {
-        return failed(describe(data, size, parserText(malformed.code), offsetIn(document, copy.data.get(), size)));
+        return failed(describe(data, size, parserText(malformed.code), offsetIn(document, copy.get(), size)));
     } catch (const Reader::NotObject &) {
         return failed(describe(data, size, QStringLiteral("The document is not a JSON object"), std::nullopt));
     }
@@ -1700,7 +1667,7 @@ std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
     const char *rest = nullptr;
     if (document.current_location().get(rest) == simdjson::SUCCESS)
         return failed(describe(data, size, QStringLiteral("The document does not end after its object"),
-                               offsetIn(document, copy.data.get(), size)));
+                               offsetIn(document, copy.get(), size)));
     if (reader.failure())
         return failed(*reader.failure());
     return library;
@@ -1716,14 +1683,87 @@ const Encoded::Piece *Encoded::reusable(const Project &project, qsizetype positi
     return &pieces[at];
 }
 
-std::optional<QByteArray> write(const Store::Library &library, QString *error)
+std::vector<QByteArrayView> Encoded::parts() const
 {
-    return encode(library, nullptr, nullptr, error);
+    static constexpr char comma = ',';
+    std::vector<QByteArrayView> parts;
+    parts.reserve(2 * static_cast<size_t>(pieces.size()) + 4);
+    parts.emplace_back(Emitter::projectsOpening);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            parts.emplace_back(&comma, 1);
+        parts.emplace_back(pieces[i].text);
+    }
+    parts.emplace_back(projectsEnd);
+    parts.emplace_back(trashText);
+    parts.emplace_back(unassignedText);
+    return parts;
 }
 
-std::optional<QByteArray> write(const Store::Library &library, const Encoded &previous, Encoded *next, QString *error)
+QByteArray Encoded::document() const
 {
-    return encode(library, &previous, next, error);
+    const std::vector<QByteArrayView> all = parts();
+    qsizetype size = 0;
+    for (const QByteArrayView part : all)
+        size += part.size();
+    QByteArray document;
+    document.reserve(size);
+    for (const QByteArrayView part : all)
+        document.append(part);
+    return document;
+}
+
+std::optional<QByteArray> write(const Store::Library &library, QString *error)
+{
+    size_t guess = estimatedRest(library);
+    for (const Project &project : library.projects)
+        guess += estimatedSize(project);
+    QByteArray document;
+    try {
+        Emitter emitter(document, guess);
+        emitter.library(library);
+        emitter.finish(false);
+    } catch (const WriteFailure &failure) {
+        if (error)
+            *error = failure.text;
+        return std::nullopt;
+    }
+    return document;
+}
+
+std::optional<Encoded> encode(const Store::Library &library, const Encoded *previous, QString *error)
+{
+    Encoded next;
+    try {
+        next.pieces.reserve(library.projects.size());
+        for (qsizetype i = 0; i < library.projects.size(); ++i) {
+            const Project &project = library.projects[i];
+            if (const Encoded::Piece *piece = previous ? previous->reusable(project, i) : nullptr)
+                next.pieces.append({project, piece->text});
+            else
+                next.pieces.append({project, emitted(estimatedSize(project), [&](Emitter &e) { e.project(project); })});
+        }
+        next.projectsEnd = emitted(512, [&](Emitter &e) { e.projectsEnd(library.session); });
+        next.trash = library.trash;
+        if (previous && previous->trash.isSharedWith(library.trash))
+            next.trashText = previous->trashText;
+        else
+            next.trashText = emitted(estimatedRest(library), [&](Emitter &e) { e.trash(library.trash); });
+        next.unassigned = library.unassigned;
+        if (previous && previous->unassigned.isSharedWith(library.unassigned))
+            next.unassignedText = previous->unassignedText;
+        else
+            next.unassignedText = emitted(64 + 100 * static_cast<size_t>(library.unassigned.size()),
+                                           [&](Emitter &e) { e.unassigned(library.unassigned); });
+    } catch (const WriteFailure &failure) {
+        if (error)
+            *error = failure.text;
+        return std::nullopt;
+    }
+    next.byID.reserve(next.pieces.size());
+    for (qsizetype i = 0; i < next.pieces.size(); ++i)
+        next.byID.insert(next.pieces[i].project.id, i);
+    return next;
 }
 
 } // namespace libraryjson

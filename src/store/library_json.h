@@ -3,32 +3,42 @@
 #include "store.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 // The library document: compact JSON in UTF-8.
 namespace libraryjson {
 
-// A written document and where each project's text stands in it. The next write copies the text of
-// every project whose record is unchanged (same fields, its lists still implicitly shared) instead of
-// encoding it again, so its bytes are always those of a full encode.
+// A written document kept as the text of each project and of what follows them. The next encode
+// takes over the text of every project whose record is unchanged (same fields, its lists still
+// implicitly shared), and of the trash and the unassigned sessions while they are shared, so its
+// bytes are always those of a full encode.
 struct Encoded {
     struct Piece {
         Project project; // shares its lists with the library written
-        qsizetype offset = 0;
-        qsizetype size = 0;
+        QByteArray text;
     };
 
-    QByteArray document;
-    QList<Piece> pieces;              // in document order
-    QHash<QUuid, qsizetype> byID;     // index into pieces
+    QList<Piece> pieces;          // in document order
+    QHash<QUuid, qsizetype> byID; // index into pieces
+    QByteArray projectsEnd;       // the end of the projects and the running session
+    QList<DeletedEntry> trash;
+    QByteArray trashText;
+    QList<WorkSession> unassigned;
+    QByteArray unassignedText;    // with the document's end
 
-    // The text of the project in document, or nullptr when it must be encoded again.
+    // The text of the project, or nullptr when it must be encoded again.
     const Piece *reusable(const Project &project, qsizetype position) const;
+    // The document's bytes, part after part; they stay valid while this is unchanged.
+    std::vector<QByteArrayView> parts() const;
+    // The parts copied into one buffer.
+    QByteArray document() const;
 };
 
 // The library the bytes hold, or absent with the reader's description in *error.
@@ -37,8 +47,8 @@ std::optional<Store::Library> read(const QByteArray &bytes, QString *error = nul
 // The document of a library, or absent (a non-finite number) with the writer's description in *error.
 std::optional<QByteArray> write(const Store::Library &library, QString *error = nullptr);
 
-// As above, reusing the unchanged projects of previous; *next then describes the document returned.
-std::optional<QByteArray> write(const Store::Library &library, const Encoded &previous, Encoded *next,
-                                QString *error = nullptr);
+// The document of a library by parts, reusing the unchanged text of previous when given, or absent
+// (a non-finite number) with the writer's description in *error.
+std::optional<Encoded> encode(const Store::Library &library, const Encoded *previous, QString *error = nullptr);
 
 } // namespace libraryjson

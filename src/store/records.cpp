@@ -2,6 +2,8 @@
 
 #include "text.h"
 
+#include <algorithm>
+
 namespace {
 
 bool same(const std::optional<QString> &a, const std::optional<QString> &b)
@@ -32,6 +34,12 @@ bool TodoList::operator==(const TodoList &o) const
         && same(note, o.note) && same(background, o.background) && deadline == o.deadline && items == o.items;
 }
 
+bool TodoList::sameContent(const TodoList &o) const
+{
+    return id == o.id && textEqual(title, o.title) && createdAt == o.createdAt && same(note, o.note)
+        && same(background, o.background) && deadline == o.deadline && items == o.items;
+}
+
 bool WorkSession::operator==(const WorkSession &o) const
 {
     return id == o.id && start == o.start && seconds == o.seconds;
@@ -42,6 +50,27 @@ bool Project::operator==(const Project &o) const
     return id == o.id && textEqual(name, o.name) && lastWorkedAt == o.lastWorkedAt && same(background, o.background)
         && same(emoji, o.emoji) && logo == o.logo && isCompleted == o.isCompleted && lists == o.lists
         && ideas == o.ideas && sessions == o.sessions && earlierSeconds == o.earlierSeconds;
+}
+
+bool Project::sameContent(const Project &o, bool withTime) const
+{
+    if (!(id == o.id && textEqual(name, o.name) && same(background, o.background) && same(emoji, o.emoji)
+          && logo == o.logo && isCompleted == o.isCompleted && ideas == o.ideas))
+        return false;
+    if (withTime && !(sessions == o.sessions && earlierSeconds == o.earlierSeconds))
+        return false;
+    if (lists.isSharedWith(o.lists))
+        return true;
+    return std::equal(lists.begin(), lists.end(), o.lists.begin(), o.lists.end(),
+                      [](const TodoList &a, const TodoList &b) { return a.sameContent(b); });
+}
+
+bool sameContent(const QList<Project> &a, const QList<Project> &b, bool withTime)
+{
+    if (a.isSharedWith(b))
+        return true;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [withTime](const Project &x, const Project &y) { return x.sameContent(y, withTime); });
 }
 
 bool DeletedEntry::operator==(const DeletedEntry &o) const

@@ -15,15 +15,16 @@ using Seconds = double;
 // Unix time of Instant 0.
 inline constexpr double unixEpochOffset = 978307200.0;
 
+// Members ordered to leave no padding: a library holds many tasks.
 struct TodoItem {
     QUuid id;
-    QString text;
-    bool isDone = false;
-    std::optional<Instant> completedAt;
-    bool isRejected = false;
     std::optional<QUuid> movedTo;
     std::optional<QUuid> linkedItemID;
+    QString text;
+    std::optional<Instant> completedAt;
     std::optional<Instant> closedAt;
+    bool isDone = false;
+    bool isRejected = false;
 
     bool operator==(const TodoItem &other) const;
 };
@@ -39,6 +40,8 @@ struct TodoList {
     QList<TodoItem> items;
 
     bool operator==(const TodoList &other) const;
+    // Equal apart from lastWorkedAt.
+    bool sameContent(const TodoList &other) const;
 };
 
 struct WorkSession {
@@ -63,6 +66,9 @@ struct Project {
     Seconds earlierSeconds = 0;
 
     bool operator==(const Project &other) const;
+    // Equal apart from the activity stamps (lastWorkedAt here and in the lists) and, unless
+    // withTime, the time worked (sessions, earlierSeconds).
+    bool sameContent(const Project &other, bool withTime) const;
 
     // Done tasks over all lists.
     int doneCount() const;
@@ -96,6 +102,9 @@ struct DeletedEntry {
     Kind kind() const;
     QString title() const;
 };
+
+// Projects pairwise sameContent.
+bool sameContent(const QList<Project> &a, const QList<Project> &b, bool withTime);
 
 bool isOpen(const TodoItem &item);
 

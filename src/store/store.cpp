@@ -35,6 +35,7 @@ Store::Error readAll(const QString &path, QByteArray &bytes)
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
     bytes = file.readAll();
+    bytes.squeeze();
     if (file.error() != QFile::NoError)
         return file.errorString();
     return std::nullopt;
@@ -156,7 +157,7 @@ void Store::load()
         QString readError;
         if (auto library = libraryjson::read(bytes, &readError)) {
             m_committed = std::move(*library);
-            m_currentData = bytes;
+            m_loadedData = bytes;
             m_encoded.reset();
             if (!m_committed.projects.isEmpty() && backupFiles().isEmpty())
                 scheduleBackup();
@@ -176,7 +177,7 @@ void Store::load()
             + QStringLiteral(". Saving is disabled to protect your data. ") + *error;
         m_readFailure = message;
         m_committed = Library{};
-        m_currentData.reset();
+        m_loadedData.reset();
         m_encoded.reset();
         m_errorMessage = message;
     }
@@ -199,24 +200,22 @@ Store::Error Store::recover(const Backup &backup, const QString &reason)
 Store::Error Store::write(const Library &library)
 {
     QString encodeError;
-    auto encoded = std::make_unique<libraryjson::Encoded>();
-    const auto bytes = m_encoded ? libraryjson::write(library, *m_encoded, encoded.get(), &encodeError)
-                                 : libraryjson::write(library, libraryjson::Encoded{}, encoded.get(), &encodeError);
-    if (!bytes)
+    auto encoded = libraryjson::encode(library, m_encoded.get(), &encodeError);
+    if (!encoded)
         return encodeError;
     std::optional<Revision> fresh;
     if (const Error e = readRevision(m_url, fresh))
         return e;
     if (fresh != m_revision)
         return QStringLiteral("The library changed in another window or app. Reopen Vantlo to load it before editing.");
-    if (const Error e = durable::replaceFile(m_url, *bytes))
+    if (const Error e = durable::replaceFile(m_url, encoded->parts()))
         return e;
     std::optional<Revision> written;
     if (const Error e = readRevision(m_url, written))
         return e;
     m_revision = written;
-    m_currentData = *bytes; // shared with the encoded pieces, not copied
-    m_encoded = std::move(encoded);
+    m_loadedData.reset();
+    m_encoded = std::make_unique<libraryjson::Encoded>(std::move(*encoded));
     m_committed = library;
     Q_EMIT committedChanged();
     return std::nullopt;
@@ -234,8 +233,9 @@ bool Store::commit(const Library &library, bool restoring)
             return e;
         if (fresh != m_revision)
             return QStringLiteral("The library changed on disk. Reopen Vantlo to load it before editing.");
-        if (m_currentData && (library.projects.size() < m_committed.projects.size() || restoring)) {
-            if (const Error e = snapshot(*m_currentData, false))
+        const std::vector<QByteArrayView> current = currentParts();
+        if (!current.empty() && (library.projects.size() < m_committed.projects.size() || restoring)) {
+            if (const Error e = snapshot(current, false))
                 return e;
         }
         return write(library);

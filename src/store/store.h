@@ -2,6 +2,7 @@
 
 #include "records.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QObject>
 #include <QSet>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <utility>
 
 class ContinuousTimer;
@@ -93,8 +95,6 @@ public:
         QList<WorkSession> unassigned;
 
         bool operator==(const Content &other) const = default;
-        // The projects without activity stamps and, unless editsTime, without time data.
-        QList<Project> content(bool editsTime) const;
     };
 
     struct Change {
@@ -234,7 +234,9 @@ private:
     Error recover(const Backup &backup, const QString &reason);
     Error write(const Library &library);
     void scheduleBackup();
-    Error snapshot(const QByteArray &data, bool rolling);
+    // The current file's bytes by parts, none when neither read nor written.
+    std::vector<QByteArrayView> currentParts() const;
+    Error snapshot(const std::vector<QByteArrayView> &data, bool rolling);
     QList<std::pair<QString, Instant>> backupFiles() const;
     std::optional<Library> loadBackup(const Backup &backup, QString *error = nullptr) const;
     QString folder() const;
@@ -292,8 +294,9 @@ private:
         Instant started = 0;
     };
     std::optional<RollingSnapshot> m_rollingSnapshot;
-    std::optional<QByteArray> m_currentData;
-    std::unique_ptr<libraryjson::Encoded> m_encoded; // m_currentData by project, when this store wrote it
+    // The file's bytes: as read at load, then as this store last wrote them.
+    std::optional<QByteArray> m_loadedData;
+    std::unique_ptr<libraryjson::Encoded> m_encoded;
 
     Library m_committed;
     QList<Change> m_undoStack;

@@ -47,7 +47,7 @@ void Store::flushBackup()
         return;
     m_pendingBackup->stop();
     m_backupPending = false;
-    if (m_committed.projects.isEmpty() || !m_currentData)
+    if (m_committed.projects.isEmpty() || currentParts().empty())
         return;
     const Error error = withLock([&]() -> Error {
         std::optional<Revision> fresh;
@@ -55,13 +55,22 @@ void Store::flushBackup()
             return e;
         if (fresh != m_revision)
             return std::nullopt;
-        return snapshot(*m_currentData, true);
+        return snapshot(currentParts(), true);
     });
     if (error)
         setErrorMessage(QStringLiteral("Your projects were saved but the backup failed. ") + *error);
 }
 
-Store::Error Store::snapshot(const QByteArray &data, bool rolling)
+std::vector<QByteArrayView> Store::currentParts() const
+{
+    if (m_encoded)
+        return m_encoded->parts();
+    if (m_loadedData)
+        return {QByteArrayView(*m_loadedData)};
+    return {};
+}
+
+Store::Error Store::snapshot(const std::vector<QByteArrayView> &data, bool rolling)
 {
     if (const Error e = durable::makeFolder(backupFolder()))
         return e;

@@ -11,21 +11,6 @@ constexpr int noticeMilliseconds = 6000;
 
 } // namespace
 
-QList<Project> Store::Content::content(bool editsTime) const
-{
-    QList<Project> result = projects;
-    for (Project &p : result) {
-        p.lastWorkedAt.reset();
-        for (TodoList &list : p.lists)
-            list.lastWorkedAt.reset();
-        if (!editsTime) {
-            p.sessions.clear();
-            p.earlierSeconds = 0;
-        }
-    }
-    return result;
-}
-
 void Project::mergeTime(const Project &live, const Project &from, const Project &to)
 {
     if (from.earlierSeconds == to.earlierSeconds)
@@ -108,13 +93,13 @@ Store::Applied Store::record(Library library, const std::optional<QString> &labe
 
     if (key && !m_undoStack.isEmpty() && m_undoStack.last().key == key) {
         const Change merged = m_undoStack.takeLast();
-        const bool back = merged.before.trash == after.trash && merged.before.content(false) == after.content(false);
+        const bool back = merged.before.trash == after.trash && sameContent(merged.before.projects, after.projects, false);
         if (!back)
             m_undoStack.append(Change{*label, key, merged.before, after, false});
         return finish(back ? Applied::saved : Applied::recorded);
     }
     const bool unchanged = before.trash == after.trash && (!editsTime || before.unassigned == after.unassigned)
-        && before.content(editsTime) == after.content(editsTime);
+        && sameContent(before.projects, after.projects, editsTime);
     if (!unchanged) {
         m_undoStack.append(Change{*label, key, before, after, editsTime});
         if (m_undoStack.size() > historyLimit)

@@ -19,5 +19,14 @@ std::optional<QString> roundTripFault(const QByteArray &input)
         return QStringLiteral("the document read back does not write: ") + error;
     if (*first != *second)
         return QStringLiteral("writing what was read back gives other bytes");
+    // By parts, fresh and reusing the parts of the first library (all of them reused as unchanged, or
+    // none where the records were read again), the document is the same.
+    const auto parts = libraryjson::encode(*library, nullptr, &error);
+    if (!parts || parts->document() != *first)
+        return QStringLiteral("the document by parts differs from the whole");
+    const auto reused = libraryjson::encode(*library, &*parts, &error);
+    const auto other = libraryjson::encode(*again, &*parts, &error);
+    if (!reused || reused->document() != *first || !other || other->document() != *first)
+        return QStringLiteral("reusing parts gives other bytes");
     return std::nullopt;
 }

@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <utime.h>
+#include <vector>
 
 namespace {
 
@@ -357,15 +358,21 @@ int fakeOpen(const char *path, int flags, mode_t mode)
     }
     return durable::systemCalls().open(path, flags, mode);
 }
-ssize_t fakeWrite(int fd, const void *data, size_t size)
+ssize_t fakeWritev(int fd, const struct iovec *parts, int count)
 {
     ++calls[1];
     if (calls[1] == active.writeFailsAt) {
         errno = EIO;
         return -1;
     }
-    // Short writes exercise the retry loop.
-    return durable::systemCalls().write(fd, data, std::min<size_t>(size, 4096));
+    // Short writes, also ending inside a part, exercise the retry loop.
+    std::vector<iovec> first;
+    size_t left = 4096;
+    for (int i = 0; i < count && left > 0; ++i) {
+        first.push_back({parts[i].iov_base, std::min(parts[i].iov_len, left)});
+        left -= first.back().iov_len;
+    }
+    return durable::systemCalls().writev(fd, first.data(), int(first.size()));
 }
 int fakeFsync(int fd)
 {
@@ -416,7 +423,7 @@ TEST_F(LibraryFileTest, AFailureAtAnyStepOfTheWriteLeavesEverythingAsItWas)
 
         active = fault;
         std::fill(std::begin(calls), std::end(calls), 0);
-        durable::calls() = {fakeOpen, fakeWrite, fakeFsync, fakeClose, fakeRename, durable::systemCalls().unlink};
+        durable::calls() = {fakeOpen, fakeWritev, fakeFsync, fakeClose, fakeRename, durable::systemCalls().unlink};
         s.setErrorMessage(std::nullopt);
         Store::Library edited = s.committed();
         edited.projects[0].name = QStringLiteral("Changed");
@@ -433,6 +440,26 @@ TEST_F(LibraryFileTest, AFailureAtAnyStepOfTheWriteLeavesEverythingAsItWas)
         EXPECT_TRUE(s.errorMessage()->startsWith(QStringLiteral("Could not save changes. ")));
     }
     EXPECT_TRUE(Access::apply(s, s.committed(), QStringLiteral("Again")));
+}
+
+TEST_F(LibraryFileTest, AFileOfManyPartsIsWrittenWholeThroughShortWrites)
+{
+    // More parts than one batch of vectors holds, empty ones among them, each write cut at 4 KB.
+    open();
+    QList<QByteArray> texts;
+    QByteArray whole;
+    for (int i = 0; i < 700; ++i) {
+        texts.append(i % 5 == 0 ? QByteArray() : QByteArray(i * 7 % 3000, char('a' + i % 26)));
+        whole += texts.back();
+    }
+    std::vector<QByteArrayView> parts(texts.begin(), texts.end());
+    active = {"none"};
+    std::fill(std::begin(calls), std::end(calls), 0);
+    durable::calls() = {fakeOpen, fakeWritev, fakeFsync, fakeClose, fakeRename, durable::systemCalls().unlink};
+    const auto error = durable::replaceFile(libraryPath(), parts);
+    durable::calls() = durable::systemCalls();
+    ASSERT_FALSE(error) << error->toStdString();
+    EXPECT_EQ(fileBytes(), whole);
 }
 
 // A library that holds its number in its only project's name.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "defaults.h"
+#include "library_json.h"
 #include "store.h"
 
 #include <QTemporaryDir>
@@ -22,7 +23,12 @@ public:
     static QList<Store::Change> &redoStack(Store &s) { return s.m_redoStack; }
     static const std::optional<QString> &readFailure(Store &s) { return s.m_readFailure; }
     static const std::optional<Store::Revision> &revision(Store &s) { return s.m_revision; }
-    static const std::optional<QByteArray> &currentData(Store &s) { return s.m_currentData; }
+    static std::optional<QByteArray> currentData(Store &s)
+    {
+        if (s.m_encoded)
+            return s.m_encoded->document();
+        return s.m_loadedData;
+    }
     static bool backupPending(Store &s) { return s.m_backupPending; }
     static std::optional<QString> rollingFile(Store &s)
     {
