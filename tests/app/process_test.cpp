@@ -2,6 +2,7 @@
 // single instance and what it leaves in its files. Each test runs it with
 // temporary XDG folders; the X11 case needs Xvfb and fails without it when
 // CI=true.
+#include "fake_status_watcher.h"
 #include "library_json.h"
 #include "uuid.h"
 #include "store.h"
@@ -521,31 +522,6 @@ TEST(Process, TheMainWindowOpensAtLaunchAndRepairsAStaleSelection)
 
 namespace {
 
-// A tray host as a panel offers it: the status-notifier watcher on the session bus.
-class FakeWatcher final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-
-public:
-    bool isHostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList items() const { return m_items; }
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString &service, const QDBusMessage &message)
-    {
-        // An item may name its own service or only its object path.
-        m_items << (service.startsWith(QLatin1Char('/')) ? message.service() : service);
-    }
-    void RegisterStatusNotifierHost(const QString &) {}
-
-private:
-    QStringList m_items;
-};
-
 // The title of the item's tool tip, (s a(iiay) s s) on the wire.
 std::optional<QString> toolTipOf(QDBusConnection &bus, const QString &service)
 {
@@ -660,5 +636,3 @@ TEST(Process, TrayItemWithAHostShowsTheGhostAndTicksItsToolTip)
     EXPECT_TRUE(pixels.contains(QByteArray("\xff\x42\x80\xe8", 4)));
     EXPECT_TRUE(quitsOnSignal(*vantlo));
 }
-
-#include "process_test.moc"
