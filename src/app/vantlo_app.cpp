@@ -69,12 +69,7 @@ Defaults &VantloApp::defaults() const
 
 void VantloApp::libraryChanged()
 {
-    qint64 done = 0;
-    for (const Project &project : store().committed().projects) {
-        if (!project.isCompleted)
-            done += project.doneCount();
-    }
-    m_done = done;
+    m_done = store().doneCount();
     m_remaining = store().remainingCount();
     followSession();
     Q_EMIT labelChanged();
@@ -107,17 +102,7 @@ qint64 VantloApp::openDone() const
 
 GhostMood VantloApp::mood() const
 {
-    if (!defaults().boolean(QStringLiteral("menuMoods")))
-        return GhostMood::calm;
-    const qint64 total = m_done + m_remaining;
-    if (total == 0)
-        return GhostMood::calm;
-    const double r = double(m_done) / double(total);
-    if (r > 0.5)
-        return GhostMood::happy;
-    if (r < 0.3)
-        return GhostMood::sad;
-    return GhostMood::calm;
+    return MenuLabel::mood(m_done, m_done + m_remaining, defaults().boolean(QStringLiteral("menuMoods")));
 }
 
 MenuProgress VantloApp::menuProgress() const

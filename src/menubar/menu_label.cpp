@@ -109,6 +109,18 @@ QFont MenuLabel::titleFont()
     return Look::font(13, QFont::Medium);
 }
 
+GhostMood MenuLabel::mood(qint64 done, qint64 total, bool moods)
+{
+    if (!moods || total <= 0)
+        return GhostMood::calm;
+    const double share = double(done) / double(total);
+    if (share > 0.5)
+        return GhostMood::happy;
+    if (share < 0.3)
+        return GhostMood::sad;
+    return GhostMood::calm;
+}
+
 bool MenuLabel::drawsGhost(const QString &title, bool showsGhost)
 {
     return showsGhost || title.isEmpty();

@@ -22,6 +22,10 @@ struct MenuLabel final {
 
     // Medium weight, 13 pixels.
     static QFont titleFont();
+    // The ghost's mood over the open projects' tasks: happy above half done, sad
+    // below 30 %, else calm; calm without tasks or with moods off.
+    static GhostMood mood(qint64 done, qint64 total, bool moods);
+
     // Whether the ghost is drawn: when wanted, and always for an empty title.
     static bool drawsGhost(const QString &title, bool showsGhost);
     // The image's size in points.

@@ -95,28 +95,6 @@ MenuBarSettings::MenuBarSettings(Store &store, Defaults &defaults, QWidget *pare
     refresh();
 }
 
-qint64 MenuBarSettings::doneCount(const Store &store)
-{
-    qint64 done = 0;
-    for (const Project &project : store.committed().projects) {
-        if (!project.isCompleted)
-            done += project.doneCount();
-    }
-    return done;
-}
-
-GhostMood MenuBarSettings::mood(qint64 done, qint64 total, bool moods)
-{
-    if (!moods || total == 0)
-        return GhostMood::calm;
-    const double share = double(done) / double(total);
-    if (share > 0.5)
-        return GhostMood::happy;
-    if (share < 0.3)
-        return GhostMood::sad;
-    return GhostMood::calm;
-}
-
 void MenuBarSettings::changeEvent(QEvent *event)
 {
     // The template image takes the text colour of the appearance.
@@ -127,12 +105,12 @@ void MenuBarSettings::changeEvent(QEvent *event)
 
 void MenuBarSettings::drawPreview()
 {
-    const qint64 done = doneCount(m_store);
+    const qint64 done = m_store.doneCount();
     const qint64 total = done + m_store.remainingCount();
     // The preview never carries the running timer's time.
     m_title = progressOf(defaults()).text(done, total);
     m_ghost = defaults().boolean(ghostKey);
-    m_mood = mood(done, total, defaults().boolean(moodsKey));
+    m_mood = MenuLabel::mood(done, total, defaults().boolean(moodsKey));
     m_preview->setProperty("title", m_title);
     m_preview->setProperty("mood", int(m_mood));
     const double ratio = devicePixelRatioF();

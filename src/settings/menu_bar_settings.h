@@ -14,10 +14,6 @@ class MenuBarSettings final : public SettingsPage {
 public:
     MenuBarSettings(Store &store, Defaults &defaults, QWidget *parent = nullptr);
 
-    // Done tasks of the projects that are not completed, and done plus open ones.
-    static qint64 doneCount(const Store &store);
-    // Happy above half done, sad below 30 %, else calm; calm without tasks or moods.
-    static GhostMood mood(qint64 done, qint64 total, bool moods);
 
     // What the preview shows.
     QString previewTitle() const { return m_title; }

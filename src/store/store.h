@@ -159,7 +159,9 @@ public:
     void deleteIdea(QUuid ideaID);
     void move(QUuid itemID, QUuid toList);
     void moveToIdeas(QUuid itemID);
+    // Open and done tasks over the projects not completed.
     int remainingCount() const;
+    qint64 doneCount() const;
 
     // Lists
     QUuid addList(QUuid projectID, const QString &title);

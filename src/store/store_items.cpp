@@ -301,6 +301,16 @@ int Store::remainingCount() const
     return count;
 }
 
+qint64 Store::doneCount() const
+{
+    qint64 count = 0;
+    for (const Project &project : m_committed.projects) {
+        if (!project.isCompleted)
+            count += project.doneCount();
+    }
+    return count;
+}
+
 int Project::doneCount() const
 {
     int count = 0;

@@ -402,8 +402,8 @@ TEST_F(MenuBarTest, PreviewShowsProgressAndTheMoodOfTheLibrary)
         EXPECT_FALSE(menu->preview()->pixmap().isNull());
         delete window;
     }
-    EXPECT_EQ(MenuBarSettings::mood(0, 0, true), GhostMood::calm);
-    EXPECT_EQ(MenuBarSettings::mood(4, 5, false), GhostMood::calm);
+    EXPECT_EQ(MenuLabel::mood(0, 0, true), GhostMood::calm);
+    EXPECT_EQ(MenuLabel::mood(4, 5, false), GhostMood::calm);
 }
 
 TEST_F(MenuBarTest, PreviewFollowsTheStoreAndTheStylesButNeverTheClock)
