@@ -12,6 +12,7 @@
 #include "task_appearance.h"
 #include "task_field.h"
 #include "task_row.h"
+#include "unchanged.h"
 #include "undo_commands.h"
 
 #include <QAction>
@@ -419,12 +420,17 @@ void Editor::render()
         m_pages->setCurrentWidget(m_unavailable);
         if (m_moreAction)
             m_moreAction->setVisible(false);
+        m_itemsShown = false;
         Q_EMIT rendered();
         return;
     }
     if (m_moreAction)
         m_moreAction->setVisible(true);
-    renderRows(*l);
+    // The rows follow the items alone: while those are the ones shown, in the same
+    // order, nothing is to update or move.
+    if (!m_itemsShown || m_shownSink != m_appearance->sinkFinished()
+        || !Unchanged::records(l->items, m_shownItems))
+        renderRows(*l);
     if (m_pages->currentWidget() != m_scroll)
         m_pages->setCurrentWidget(m_scroll);
     Q_EMIT rendered();
@@ -433,6 +439,21 @@ void Editor::render()
 void Editor::renderRows(const TodoList &list)
 {
     const bool sink = m_appearance->sinkFinished();
+    if (m_itemsShown && sink == m_shownSink && sameOrder(list.items, m_shownItems)) {
+        // Every row stays where it is: only those whose item changed are updated.
+        for (qsizetype i = 0; i < list.items.size(); ++i) {
+            const TodoItem &item = list.items[i];
+            if (!Unchanged::item(item, m_shownItems[i])) {
+                if (TaskRow *row = m_rows.value(item.id))
+                    row->update(item);
+            }
+        }
+        m_shownItems = list.items;
+        return;
+    }
+    m_shownItems = list.items;
+    m_shownSink = sink;
+    m_itemsShown = true;
     const QList<TodoItem> ordered = sink ? finishedLast(list.items) : list.items;
     qsizetype split = ordered.size();
     if (sink) {
@@ -491,6 +512,20 @@ void Editor::renderRows(const TodoList &list)
     if (m_count >= 0 && count > m_count && m_focus == Field::newItem())
         scrollComposerIntoView();
     m_count = count;
+}
+
+bool Editor::sameOrder(const QList<TodoItem> &items, const QList<TodoItem> &before)
+{
+    // The order the rows take follows from these alone.
+    if (items.size() != before.size())
+        return false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const TodoItem &a = items[i];
+        const TodoItem &b = before[i];
+        if (a.id != b.id || isOpen(a) != isOpen(b) || a.completedAt != b.completedAt || a.closedAt != b.closedAt)
+            return false;
+    }
+    return true;
 }
 
 void Editor::applyOrder(const QList<QUuid> &order, qsizetype split)

@@ -145,6 +145,9 @@ private:
     void render();
     void renderRows(const TodoList &list);
     void applyOrder(const QList<QUuid> &order, qsizetype split);
+    // Whether items place their rows as before placed them: the same ids, open
+    // states and finish times at the same places.
+    static bool sameOrder(const QList<TodoItem> &items, const QList<TodoItem> &before);
     // Moves the rows (and the composer, under the null id) from their places before.
     void animateMoves(const QHash<QUuid, QPoint> &before);
     void syncFocus(QWidget *focused);
@@ -191,5 +194,9 @@ private:
     QList<QUuid> m_below;
     QList<bool> m_openFlags;
     qsizetype m_count = -1;
+    // The items the rows last showed (held, so that an edit detaches them) and how they sank.
+    QList<TodoItem> m_shownItems;
+    bool m_shownSink = false;
+    bool m_itemsShown = false;
     QList<QPointer<QObject>> m_animations;
 };

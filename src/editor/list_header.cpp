@@ -12,6 +12,7 @@
 #include "store.h"
 #include "symbols.h"
 #include "text.h"
+#include "unchanged.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -47,6 +48,21 @@ const TodoList *findList(const Store::Library &library, const QUuid &id)
 bool movesFocus(const QFocusEvent *event)
 {
     return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+}
+
+// Each setter below tells the widget even when the value stays: set only a different one.
+void setHelp(QWidget *widget, const QString &text, bool name)
+{
+    if (widget->toolTip() != text)
+        widget->setToolTip(text);
+    if (name && widget->accessibleName() != text)
+        widget->setAccessibleName(text);
+}
+
+void setText(QAction *action, const QString &text)
+{
+    if (action->text() != text)
+        action->setText(text);
 }
 
 } // namespace
@@ -244,30 +260,37 @@ void ListHeader::refresh()
         m_titleField->setText(title);
         m_titleField->setCursorPosition(std::min<int>(caret, int(title.size())));
     }
-    if (m_titleButton)
-        m_titleButton->setLabel(title.isEmpty() ? QStringLiteral("Untitled List") : title);
 
-    const Progress p = list ? progress(*list) : Progress{};
-    m_ring->setProgress(p.done, p.total);
-    m_progress->setText(QStringLiteral("%1 of %2 done").arg(p.done).arg(p.total));
+    // The rest follows the list, the day and the zone: nothing to do while they are as last shown.
+    const QDate today = dateOf(m_store.now(), zone);
+    const bool same = list && m_shownList && Unchanged::list(*m_shownList, *list) && m_shownDay == today && m_shownZone == zone;
+    if (!same) {
+        m_shownList = list ? std::optional<TodoList>(*list) : std::nullopt;
+        m_shownDay = today;
+        m_shownZone = zone;
+        if (m_titleButton)
+            m_titleButton->setLabel(title.isEmpty() ? QStringLiteral("Untitled List") : title);
 
-    const std::optional<Instant> deadline = list ? list->deadline : std::nullopt;
-    m_overdue = list && isOverdue(*list, m_store.now(), zone);
-    m_deadlineButton->setLabel(deadline ? dueText(*deadline, zone) : QString());
-    m_deadlineButton->setToolTip(deadline ? QStringLiteral("Change deadline") : QStringLiteral("Add deadline"));
-    m_deadlineButton->setForeground(m_overdue ? Color::system(SystemColor::red)
-                                    : deadline ? Color::kelvorBlue()
-                                               : Color::system(SystemColor::secondaryLabel));
-    m_deadlineAction->setText(deadline ? QStringLiteral("Change Deadline…") : QStringLiteral("Add Deadline…"));
+        const Progress p = list ? progress(*list) : Progress{};
+        m_ring->setProgress(p.done, p.total);
+        m_progress->setText(QStringLiteral("%1 of %2 done").arg(p.done).arg(p.total));
 
-    const bool hasNote = list && list->note.has_value();
-    m_noteButton->setSymbol(hasNote ? QStringLiteral("note.text") : QStringLiteral("note.text.badge.plus"));
-    const QString noteLabel = hasNote ? QStringLiteral("Edit note") : QStringLiteral("Add note");
-    m_noteButton->setToolTip(noteLabel);
-    m_noteButton->setAccessibleName(noteLabel);
-    m_noteAction->setText(hasNote ? QStringLiteral("Edit Note") : QStringLiteral("Add Note"));
+        const std::optional<Instant> deadline = list ? list->deadline : std::nullopt;
+        m_overdue = list && isOverdue(*list, m_store.now(), zone);
+        m_deadlineButton->setLabel(deadline ? dueText(*deadline, zone) : QString());
+        setHelp(m_deadlineButton, deadline ? QStringLiteral("Change deadline") : QStringLiteral("Add deadline"), false);
+        m_deadlineButton->setForeground(m_overdue ? Color::system(SystemColor::red)
+                                        : deadline ? Color::kelvorBlue()
+                                                   : Color::system(SystemColor::secondaryLabel));
+        setText(m_deadlineAction, deadline ? QStringLiteral("Change Deadline…") : QStringLiteral("Add Deadline…"));
 
-    ensureCard(hasNote);
+        const bool hasNote = list && list->note.has_value();
+        m_noteButton->setSymbol(hasNote ? QStringLiteral("note.text") : QStringLiteral("note.text.badge.plus"));
+        setHelp(m_noteButton, hasNote ? QStringLiteral("Edit note") : QStringLiteral("Add note"), true);
+        setText(m_noteAction, hasNote ? QStringLiteral("Edit Note") : QStringLiteral("Add Note"));
+
+        ensureCard(hasNote);
+    }
     if (m_card) {
         NoteText *field = m_card->field();
         field->setText(list && list->note ? *list->note : QString());

@@ -137,4 +137,9 @@ private:
     QAction *m_renameAction;
     QAction *m_noteAction;
     QAction *m_deadlineAction;
+
+    // What the last refresh showed: the list, and the day and zone of its dates.
+    std::optional<TodoList> m_shownList;
+    QDate m_shownDay;
+    QTimeZone m_shownZone;
 };

@@ -6,6 +6,7 @@
 #include "symbols.h"
 #include "task_appearance.h"
 #include "task_field.h"
+#include "unchanged.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -219,7 +220,7 @@ void TaskRow::restyle()
 
 void TaskRow::update(const TodoItem &item)
 {
-    if (item == m_item && item.text == m_item.text)
+    if (Unchanged::item(item, m_item))
         return;
     m_item = item;
     applyItem();

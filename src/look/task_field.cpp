@@ -30,8 +30,11 @@ TaskField::TaskField(QWidget *parent)
     setFont(Look::font(m_size));
     applyColors();
 
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { fitHeight(); });
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        // Rewriting the text passes through an empty document; fit once it is done.
+        if (!m_updating)
+            fitHeight();
+    });
     connect(this, &QTextEdit::textChanged, this, [this] {
         if (!m_updating)
             Q_EMIT textEdited(toPlainText());
@@ -65,6 +68,7 @@ void TaskField::setText(const QString &text)
     m_updating = true;
     setPlainText(text);
     m_updating = false;
+    fitHeight();
     QTextCursor cursor = textCursor();
     cursor.setPosition(std::min<int>(caret, int(text.size())));
     setTextCursor(cursor);

@@ -8,6 +8,7 @@
 #include "selection_highlight.h"
 #include "store.h"
 #include "symbols.h"
+#include "unchanged.h"
 #include "workspace.h"
 
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -283,19 +285,42 @@ void ListsColumn::refresh()
     m_ideasBox->setVisible(shown.has_value());
     m_ideasDivider->setVisible(shown.has_value());
     m_list->setVisible(shown.has_value());
-    m_ideas->update();
+    const QString ideasPainted = QString::number(int(m_workspace->showingIdeas())) + QLatin1Char(' ')
+        + m_workspace->defaults()->text(QStringLiteral("selectionColor"));
+    if (m_ideasPainted != ideasPainted) {
+        m_ideasPainted = ideasPainted;
+        m_ideas->update();
+    }
 
     Store *store = m_workspace->store();
     const std::optional<TodoList> current = m_workspace->list();
     const bool recent = m_workspace->defaults()->boolean(QStringLiteral("recentLists"));
+    const double now = store->now();
+    const QTimeZone zone = store->timeZone();
+    // What a summary reads besides its list: the day (for overdue), the zone and the locale (for the date).
+    const QString day = QDateTime::fromSecsSinceEpoch(qint64(std::floor(now + unixEpochOffset)), zone)
+                            .date()
+                            .toString(Qt::ISODate)
+        + QLatin1Char(' ') + QString::fromUtf8(zone.id()) + QLatin1Char(' ') + QLocale().name();
+    QHash<QUuid, Built> built;
     QList<KeyedRowsModel::Row> rows;
     for (const TodoList &list : m_workspace->orderedLists()) {
-        KeyedRowsModel::Row row = summary(list, current && current->id == list.id, store->now(), store->timeZone());
+        const bool selected = current && current->id == list.id;
+        // A list unchanged since its row was built keeps that row.
+        if (const auto found = m_built.constFind(list.id); found != m_built.cend() && found->selected == selected
+            && found->recent == recent && found->day == day && Unchanged::list(found->list, list)) {
+            built.insert(list.id, *found);
+            rows.append(found->row);
+            continue;
+        }
+        KeyedRowsModel::Row row = summary(list, selected, now, zone);
         row.flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (!recent)
             row.flags |= Qt::ItemIsDragEnabled;
+        built.insert(list.id, Built{list, selected, recent, day, row});
         rows.append(row);
     }
+    m_built = std::move(built);
     m_syncing = true;
     m_model->sync(rows);
     const int selected = current ? m_model->rowOf(current->id) : -1;

@@ -88,4 +88,16 @@ private:
     QListView *m_list;
     KeyedRowsModel *m_model;
     bool m_syncing = false;
+    QString m_ideasPainted;
+
+    // The row last built for each list, with the list and the column's state
+    // it was built from: kept while neither changed.
+    struct Built {
+        TodoList list;
+        bool selected = false;
+        bool recent = false;
+        QString day;
+        KeyedRowsModel::Row row;
+    };
+    QHash<QUuid, Built> m_built;
 };

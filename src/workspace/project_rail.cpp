@@ -13,6 +13,7 @@
 #include "store.h"
 #include "symbols.h"
 #include "today_icon.h"
+#include "unchanged.h"
 #include "workspace.h"
 
 #include <QContextMenuEvent>
@@ -52,14 +53,22 @@ QToolButton *footerButton(const QString &name, QWidget *parent)
 
 void setButtonSymbol(QToolButton *button, const QString &symbol, const DynamicColor &color)
 {
+    // A new icon asks for a new layout: set only a different one.
+    const QString key = symbol + QLatin1Char(' ') + color.light().name(QColor::HexArgb) + QLatin1Char(' ')
+        + color.dark().name(QColor::HexArgb) + QLatin1Char(' ') + QString::number(int(Look::appearance()));
+    if (button->property("symbolKey").toString() == key)
+        return;
+    button->setProperty("symbolKey", key);
     button->setIcon(Symbols::icon(symbol, color));
     Symbols::mark(button, symbol);
 }
 
 void setHelp(QWidget *widget, const QString &text)
 {
-    widget->setToolTip(text);
-    widget->setAccessibleName(text);
+    if (widget->toolTip() != text)
+        widget->setToolTip(text);
+    if (widget->accessibleName() != text)
+        widget->setAccessibleName(text);
 }
 
 // The mark at an icon's bottom-right corner: the symbol on a window-coloured disc.
@@ -112,7 +121,15 @@ void TodayRow::refresh()
 #endif
     m_count = count;
     setHelp(this, count > 0 ? QStringLiteral("Today, %1 open tasks due").arg(count) : QStringLiteral("Today"));
-    update();
+    // Repainted only when something it paints changed.
+    const Painted painted{count, m_workspace->route()->page() == Route::Page::today,
+                          m_workspace->defaults()->boolean(QStringLiteral("compactProjects")),
+                          store->activeProjectID() == Store::todayID,
+                          m_workspace->defaults()->text(QStringLiteral("selectionColor"))};
+    if (m_painted != painted) {
+        m_painted = painted;
+        update();
+    }
 }
 
 QSize TodayRow::sizeHint() const
@@ -423,7 +440,16 @@ void ProjectRail::refresh()
 
     const std::optional<QUuid> activeTimer = store->activeProjectID();
     const std::optional<Project> shown = route->page() == Route::Page::project ? m_workspace->project() : std::nullopt;
+    QHash<QUuid, Built> built;
     auto rowOf = [&](const Project &project) {
+        const RowContext context{activeTimer == project.id, shown && shown->id == project.id, compact,
+                                 !project.isCompleted && !recent, badge};
+        // A project unchanged since its row was built keeps that row.
+        if (const auto found = m_built.constFind(project.id);
+            found != m_built.cend() && found->context == context && Unchanged::project(found->project, project)) {
+            built.insert(project.id, *found);
+            return found->row;
+        }
         KeyedRowsModel::Row row;
         row.id = project.id;
         const int remaining = project.remainingCount();
@@ -441,8 +467,9 @@ void ProjectRail::refresh()
         row.data.insert(Qt::ToolTipRole, compact ? counted : project.name);
         row.data.insert(Qt::AccessibleTextRole, counted);
         row.flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (!project.isCompleted && !recent)
+        if (context.draggable)
             row.flags |= Qt::ItemIsDragEnabled;
+        built.insert(project.id, Built{project, context, row});
         return row;
     };
     QList<KeyedRowsModel::Row> rows;
@@ -462,6 +489,7 @@ void ProjectRail::refresh()
         for (const Project &project : completed)
             rows.append(rowOf(project));
     }
+    m_built = std::move(built);
     m_syncing = true;
     m_model->sync(rows);
     syncSelection();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyed_rows_model.h"
+#include "records.h"
 #include "row_button.h"
 
 #include <QListView>
@@ -37,6 +38,16 @@ private:
     Workspace *m_workspace;
     QTimer *m_minute;
     int m_count = 0;
+    // What the last repaint showed.
+    struct Painted {
+        int count = -1;
+        bool page = false;
+        bool compact = false;
+        bool timer = false;
+        QString tint;
+        bool operator==(const Painted &other) const = default;
+    };
+    Painted m_painted;
 };
 
 // Paints one project row of the rail, or the completed section's header.
@@ -116,4 +127,21 @@ private:
     QToolButton *m_settings;
     bool m_compactLayout = false;
     bool m_syncing = false;
+
+    // The row last built for each project, with the project and the rail's
+    // state it was built from: kept while neither changed.
+    struct RowContext {
+        bool timer = false;
+        bool selected = false;
+        bool compact = false;
+        bool draggable = false;
+        QString badge;
+        bool operator==(const RowContext &other) const = default;
+    };
+    struct Built {
+        Project project;
+        RowContext context;
+        KeyedRowsModel::Row row;
+    };
+    QHash<QUuid, Built> m_built;
 };

@@ -77,24 +77,32 @@ QList<Project> Workspace::ordered(QList<Project> projects, bool recent)
     return recent ? byRecency(std::move(projects)) : projects;
 }
 
+void Workspace::deriveProjects() const
+{
+    const QList<Project> &projects = m_store->committed().projects;
+    const bool recent = setting("recentProjects");
+    if (m_derivedRecent == recent && m_derivedFrom.isSharedWith(projects))
+        return;
+    m_derivedFrom = projects;
+    m_derivedRecent = recent;
+    m_active.clear();
+    m_completed.clear();
+    for (const Project &project : projects)
+        (project.isCompleted ? m_completed : m_active).append(project);
+    m_active = ordered(std::move(m_active), recent);
+    m_completed = ordered(std::move(m_completed), recent);
+}
+
 QList<Project> Workspace::active() const
 {
-    QList<Project> projects;
-    for (const Project &project : m_store->committed().projects) {
-        if (!project.isCompleted)
-            projects.append(project);
-    }
-    return ordered(std::move(projects), setting("recentProjects"));
+    deriveProjects();
+    return m_active;
 }
 
 QList<Project> Workspace::completed() const
 {
-    QList<Project> projects;
-    for (const Project &project : m_store->committed().projects) {
-        if (project.isCompleted)
-            projects.append(project);
-    }
-    return ordered(std::move(projects), setting("recentProjects"));
+    deriveProjects();
+    return m_completed;
 }
 
 QList<Project> Workspace::shownProjects() const
@@ -107,14 +115,21 @@ QList<Project> Workspace::shownProjects() const
 
 std::optional<Project> Workspace::project() const
 {
-    const QList<Project> shown = shownProjects();
-    if (shown.isEmpty())
-        return std::nullopt;
+    deriveProjects();
+    const bool showCompleted = setting("showCompleted");
     if (const std::optional<QUuid> selected = m_route->project()) {
-        if (const Project *found = findByID(shown, *selected))
+        if (const Project *found = findByID(m_active, *selected))
             return *found;
+        if (showCompleted) {
+            if (const Project *found = findByID(m_completed, *selected))
+                return *found;
+        }
     }
-    return shown.first();
+    if (!m_active.isEmpty())
+        return m_active.first();
+    if (showCompleted && !m_completed.isEmpty())
+        return m_completed.first();
+    return std::nullopt;
 }
 
 QList<TodoList> Workspace::orderedLists() const
@@ -122,7 +137,13 @@ QList<TodoList> Workspace::orderedLists() const
     const std::optional<Project> shown = project();
     if (!shown)
         return {};
-    return setting("recentLists") ? byRecency(shown->lists) : shown->lists;
+    if (!setting("recentLists"))
+        return shown->lists;
+    if (!m_orderedFrom.isSharedWith(shown->lists) || m_orderedFrom.isEmpty()) {
+        m_orderedFrom = shown->lists;
+        m_ordered = byRecency(shown->lists);
+    }
+    return m_ordered;
 }
 
 bool Workspace::showingIdeas() const

@@ -128,6 +128,8 @@ private:
 
     bool setting(const char *key) const;
     void toggle(const char *key);
+    // The active and completed projects in their order, derived once per library and setting.
+    void deriveProjects() const;
 
     Store *m_store;
     Route *m_route;
@@ -166,6 +168,15 @@ private:
     QPointer<QWidget> m_statsView;
     std::optional<QUuid> m_statsViewID;
     QPointer<QMessageBox> m_alert;
+
+    // What deriveProjects() read it from (held, so that an edit detaches) and its result.
+    mutable QList<Project> m_derivedFrom;
+    mutable std::optional<bool> m_derivedRecent;
+    mutable QList<Project> m_active;
+    mutable QList<Project> m_completed;
+    // The shown project's lists by recency, and the lists they were sorted from.
+    mutable QList<TodoList> m_orderedFrom;
+    mutable QList<TodoList> m_ordered;
 
     QToolBar *m_toolBar = nullptr;
     QAction *m_railToggle = nullptr;
