@@ -443,7 +443,7 @@ void Editor::renderRows(const TodoList &list)
         // Every row stays where it is: only those whose item changed are updated.
         for (qsizetype i = 0; i < list.items.size(); ++i) {
             const TodoItem &item = list.items[i];
-            if (!Unchanged::item(item, m_shownItems[i])) {
+            if (!Unchanged::item(item, m_shownItems.at(i))) {
                 if (TaskRow *row = m_rows.value(item.id))
                     row->update(item);
             }

@@ -49,6 +49,19 @@ QUuid KeyedRowsModel::idAt(int row) const
 
 void KeyedRowsModel::sync(const QList<Row> &rows)
 {
+    // The same ids in the same places: only the rows that changed are told.
+    bool placed = rows.size() == m_rows.size();
+    for (qsizetype i = 0; placed && i < rows.size(); ++i)
+        placed = rows[i].id == m_rows.at(i).id;
+    if (placed) {
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!(m_rows.at(i) == rows[i])) {
+                m_rows[i] = rows[i];
+                Q_EMIT dataChanged(index(i), index(i));
+            }
+        }
+        return;
+    }
     QSet<QUuid> wanted;
     for (const Row &row : rows)
         wanted.insert(row.id);

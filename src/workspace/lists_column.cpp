@@ -302,14 +302,15 @@ void ListsColumn::refresh()
                             .date()
                             .toString(Qt::ISODate)
         + QLatin1Char(' ') + QString::fromUtf8(zone.id()) + QLatin1Char(' ') + QLocale().name();
-    QHash<QUuid, Built> built;
+    ++m_generation;
     QList<KeyedRowsModel::Row> rows;
-    for (const TodoList &list : m_workspace->orderedLists()) {
+    const QList<TodoList> lists = m_workspace->orderedLists();
+    for (const TodoList &list : lists) {
         const bool selected = current && current->id == list.id;
         // A list unchanged since its row was built keeps that row.
-        if (const auto found = m_built.constFind(list.id); found != m_built.cend() && found->selected == selected
+        if (const auto found = m_built.find(list.id); found != m_built.end() && found->selected == selected
             && found->recent == recent && found->day == day && Unchanged::list(found->list, list)) {
-            built.insert(list.id, *found);
+            found->generation = m_generation;
             rows.append(found->row);
             continue;
         }
@@ -317,10 +318,11 @@ void ListsColumn::refresh()
         row.flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (!recent)
             row.flags |= Qt::ItemIsDragEnabled;
-        built.insert(list.id, Built{list, selected, recent, day, row});
+        m_built.insert(list.id, Built{list, selected, recent, day, row, m_generation});
         rows.append(row);
     }
-    m_built = std::move(built);
+    const quint64 generation = m_generation;
+    m_built.removeIf([generation](const auto &entry) { return entry.value().generation != generation; });
     m_syncing = true;
     m_model->sync(rows);
     const int selected = current ? m_model->rowOf(current->id) : -1;

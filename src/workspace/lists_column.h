@@ -98,6 +98,8 @@ private:
         bool recent = false;
         QString day;
         KeyedRowsModel::Row row;
+        quint64 generation = 0; // the refresh that last used it
     };
     QHash<QUuid, Built> m_built;
+    quint64 m_generation = 0;
 };

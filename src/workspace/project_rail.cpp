@@ -440,14 +440,14 @@ void ProjectRail::refresh()
 
     const std::optional<QUuid> activeTimer = store->activeProjectID();
     const std::optional<Project> shown = route->page() == Route::Page::project ? m_workspace->project() : std::nullopt;
-    QHash<QUuid, Built> built;
+    ++m_generation;
     auto rowOf = [&](const Project &project) {
         const RowContext context{activeTimer == project.id, shown && shown->id == project.id, compact,
                                  !project.isCompleted && !recent, badge};
         // A project unchanged since its row was built keeps that row.
-        if (const auto found = m_built.constFind(project.id);
-            found != m_built.cend() && found->context == context && Unchanged::project(found->project, project)) {
-            built.insert(project.id, *found);
+        if (const auto found = m_built.find(project.id);
+            found != m_built.end() && found->context == context && Unchanged::project(found->project, project)) {
+            found->generation = m_generation;
             return found->row;
         }
         KeyedRowsModel::Row row;
@@ -469,11 +469,13 @@ void ProjectRail::refresh()
         row.flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (context.draggable)
             row.flags |= Qt::ItemIsDragEnabled;
-        built.insert(project.id, Built{project, context, row});
+        m_built.insert(project.id, Built{project, context, row, m_generation});
         return row;
     };
+    const QList<Project> active = m_workspace->active();
     QList<KeyedRowsModel::Row> rows;
-    for (const Project &project : m_workspace->active())
+    rows.reserve(active.size() + 1);
+    for (const Project &project : active)
         rows.append(rowOf(project));
     if (showCompleted) {
         const QList<Project> completed = m_workspace->completed();
@@ -489,7 +491,8 @@ void ProjectRail::refresh()
         for (const Project &project : completed)
             rows.append(rowOf(project));
     }
-    m_built = std::move(built);
+    const quint64 generation = m_generation;
+    m_built.removeIf([generation](const auto &entry) { return entry.value().generation != generation; });
     m_syncing = true;
     m_model->sync(rows);
     syncSelection();

@@ -142,6 +142,8 @@ private:
         Project project;
         RowContext context;
         KeyedRowsModel::Row row;
+        quint64 generation = 0; // the refresh that last used it
     };
     QHash<QUuid, Built> m_built;
+    quint64 m_generation = 0;
 };

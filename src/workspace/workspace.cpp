@@ -117,18 +117,21 @@ std::optional<Project> Workspace::project() const
 {
     deriveProjects();
     const bool showCompleted = setting("showCompleted");
+    // Read through const views: the derived lists share their records with the store's.
+    const QList<Project> &active = m_active;
+    const QList<Project> &completed = m_completed;
     if (const std::optional<QUuid> selected = m_route->project()) {
-        if (const Project *found = findByID(m_active, *selected))
+        if (const Project *found = findByID(active, *selected))
             return *found;
         if (showCompleted) {
-            if (const Project *found = findByID(m_completed, *selected))
+            if (const Project *found = findByID(completed, *selected))
                 return *found;
         }
     }
-    if (!m_active.isEmpty())
-        return m_active.first();
-    if (showCompleted && !m_completed.isEmpty())
-        return m_completed.first();
+    if (!active.isEmpty())
+        return active.first();
+    if (showCompleted && !completed.isEmpty())
+        return completed.first();
     return std::nullopt;
 }
 
