@@ -293,7 +293,8 @@ void ListHeader::refresh()
     }
     if (m_card) {
         NoteText *field = m_card->field();
-        field->setText(list && list->note ? *list->note : QString());
+        if (!same)
+            field->setText(list && list->note ? *list->note : QString());
         // A focus asked for while the window was inactive is taken now.
         if (field->focused() && !field->hasFocus())
             field->setFocused(true);

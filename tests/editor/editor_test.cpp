@@ -488,6 +488,53 @@ TEST_F(EditorTypingTest, RefusedEditShowsTheStoredTextAgain)
     EXPECT_EQ(field->toPlainText(), QStringLiteral("X"));
 }
 
+TEST_F(EditorTypingTest, RowsFollowEveryChangeOfTheirListAndNoOtherOne)
+{
+    // Rows of an unchanged list, and unchanged rows of a changed one, are left as they are;
+    // each change, an undo putting back the very items shown before included, still reaches them.
+    defaults->set(QStringLiteral("finishedLast"), true);
+    const QUuid x = store().addItem(listA, QStringLiteral("X"));
+    const QUuid y = store().addItem(listA, QStringLiteral("Y"));
+    const QUuid other = store().addItem(listB, QStringLiteral("B"));
+    Editor &e = show(listA);
+    TaskRow *rowX = e.row(x);
+    TaskRow *rowY = e.row(y);
+    QSignalSpy rendered(&e, &Editor::rendered);
+
+    store().updateItem(other, QStringLiteral("B2"));
+    EXPECT_EQ(rendered.count(), 1);
+    EXPECT_EQ(rowX->field()->toPlainText(), QStringLiteral("X"));
+
+    store().updateItem(x, QStringLiteral("X2"));
+    EXPECT_EQ(rowX->field()->toPlainText(), QStringLiteral("X2"));
+    EXPECT_EQ(rowY->field()->toPlainText(), QStringLiteral("Y"));
+    EXPECT_EQ(e.above(), (QList<QUuid>{x, y}));
+
+    store().toggleItem(x);
+    EXPECT_EQ(e.above(), (QList<QUuid>{y}));
+    EXPECT_EQ(e.below(), (QList<QUuid>{x}));
+    EXPECT_EQ(rowX->checkbox()->symbol(), QStringLiteral("checkmark.circle.fill"));
+
+    store().undo();
+    EXPECT_EQ(e.above(), (QList<QUuid>{x, y}));
+    EXPECT_EQ(rowX->checkbox()->symbol(), QStringLiteral("circle"));
+    store().undo();
+    EXPECT_EQ(rowX->field()->toPlainText(), QStringLiteral("X"));
+    store().redo();
+    EXPECT_EQ(rowX->field()->toPlainText(), QStringLiteral("X2"));
+    EXPECT_EQ(e.row(x), rowX);
+    EXPECT_EQ(e.row(y), rowY);
+
+    // Sinking is the editor's own setting: the same items take their new places.
+    store().toggleItem(x);
+    defaults->set(QStringLiteral("finishedLast"), false);
+    processEvents();
+    EXPECT_EQ(e.above(), (QList<QUuid>{x, y}));
+    defaults->set(QStringLiteral("finishedLast"), true);
+    processEvents();
+    EXPECT_EQ(e.below(), (QList<QUuid>{x}));
+}
+
 class EditorScreenshotTest : public EditorTest {};
 
 TEST_F(EditorScreenshotTest, EveryRowState)

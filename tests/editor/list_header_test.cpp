@@ -462,3 +462,26 @@ TEST_F(ListHeaderTest, Screenshots)
 }
 
 } // namespace
+
+TEST_F(ListHeaderTest, UnchangedListStillTurnsOverdueOnALaterDayAndFollowsUndo)
+{
+    const Instant today = ListHeader::startOfDay(ListHeader::dateOf(now, QTimeZone::utc()), QTimeZone::utc());
+    TodoList list = makeList(QStringLiteral("Trip"), {makeItem(QStringLiteral("a")), makeItem(QStringLiteral("b"))});
+    list.deadline = today;
+    TodoList other = makeList(QStringLiteral("Other"));
+    addProject({list, other});
+    showHeader(list.id, false);
+    EXPECT_FALSE(header->overdue());
+    // A change elsewhere on a later day: the list is as it was, its day is not.
+    now += 2 * day;
+    store().renameList(other.id, QStringLiteral("Elsewhere"));
+    EXPECT_TRUE(header->overdue());
+    EXPECT_EQ(header->deadlineButton()->foreground(), Color::system(SystemColor::red));
+
+    store().toggleItem(list.items[0].id);
+    EXPECT_EQ(header->progressLabel()->text(), QStringLiteral("1 of 2 done"));
+    store().undo();
+    EXPECT_EQ(header->progressLabel()->text(), QStringLiteral("0 of 2 done"));
+    store().redo();
+    EXPECT_EQ(header->progressLabel()->text(), QStringLiteral("1 of 2 done"));
+}

@@ -54,6 +54,33 @@ TEST_F(TaskFieldTest, WrapsAndGrows)
     EXPECT_EQ(field->height(), oneLine);
 }
 
+TEST_F(TaskFieldTest, RewritingTheTextResizesOnlyWhenItsHeightChanges)
+{
+    // Each resize lays out the whole column of rows again: a rewrite of the
+    // same height must not pass through the empty document's height.
+    field->setText(threeLines);
+    QCoreApplication::processEvents();
+    const int height = field->height();
+    struct Resizes : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Resize;
+            return false;
+        }
+    } resizes;
+    field->installEventFilter(&resizes);
+    field->setText(threeLines + QStringLiteral("!"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->height(), height);
+    EXPECT_EQ(resizes.count, 0);
+    field->setText(QStringLiteral("short"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resizes.count, 1);
+    EXPECT_EQ(field->height(), lineHeight() + field->contentsMargins().top() + field->contentsMargins().bottom());
+    field->removeEventFilter(&resizes);
+}
+
 TEST_F(TaskFieldTest, StrikeLineThroughEachWrappedLine)
 {
     field->setText(threeLines);

@@ -154,3 +154,37 @@ TEST_F(ListsColumnTest, DraggingListsAndNewList)
     QTest::keyClick(workspace->windowHandle(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(store().committed().projects[0].lists.size(), 5);
 }
+
+TEST_F(ListsColumnTest, SummariesFollowEditsUndoAndTheDay)
+{
+    // Rows of unchanged lists are kept as built; an edit, an undo or a new day must still reach them.
+    TodoList first = makeList(QStringLiteral("First"), {makeItem(QStringLiteral("one")), makeItem(QStringLiteral("two"))});
+    TodoList second = makeList(QStringLiteral("Second"), {makeItem(QStringLiteral("other"))});
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDate today = QDateTime::fromSecsSinceEpoch(qint64(now + unixEpochOffset), zone).date();
+    second.deadline = double(today.addDays(1).startOfDay(zone).toSecsSinceEpoch()) - unixEpochOffset;
+    make({makeProject(QStringLiteral("Garden"), {first, second})});
+    show();
+    EXPECT_EQ(role(0, ListSummaryDelegate::firstOpenRole).toString(), QStringLiteral("one"));
+    store().updateItem(first.items[0].id, QStringLiteral("uno"));
+    EXPECT_EQ(role(0, ListSummaryDelegate::firstOpenRole).toString(), QStringLiteral("uno"));
+    store().toggleItem(first.items[0].id);
+    EXPECT_EQ(role(0, ListSummaryDelegate::firstOpenRole).toString(), QStringLiteral("two"));
+    EXPECT_EQ(role(0, ListSummaryDelegate::progressRole).toString(), QStringLiteral("1 of 2 done"));
+    store().undo();
+    store().undo();
+    EXPECT_EQ(role(0, ListSummaryDelegate::firstOpenRole).toString(), QStringLiteral("one"));
+    EXPECT_EQ(role(0, ListSummaryDelegate::progressRole).toString(), QStringLiteral("0 of 2 done"));
+    store().renameList(second.id, QStringLiteral("Later"));
+    EXPECT_EQ(role(1, ListSummaryDelegate::titleRole).toString(), QStringLiteral("Later"));
+
+    // Two days on, the next change finds the unchanged second list overdue.
+    EXPECT_FALSE(role(1, ListSummaryDelegate::overdueRole).toBool());
+    now += 2 * 86400;
+    store().updateItem(first.items[1].id, QStringLiteral("dos"));
+    EXPECT_TRUE(role(1, ListSummaryDelegate::overdueRole).toBool());
+    EXPECT_EQ(role(0, ListSummaryDelegate::selectedRole).toBool(), true);
+    route->setList(second.id);
+    EXPECT_FALSE(role(0, ListSummaryDelegate::selectedRole).toBool());
+    EXPECT_TRUE(role(1, ListSummaryDelegate::selectedRole).toBool());
+}

@@ -244,3 +244,37 @@ TEST_F(RailTest, MinuteTickPastMidnightCountsTheNewDayWithoutAStoreChange)
     EXPECT_TRUE(today->minuteTimer()->isActive());
     EXPECT_LE(today->minuteTimer()->interval(), 60000);
 }
+
+TEST_F(RailTest, RowsOfOtherProjectsFollowTheirEditsAndUndo)
+{
+    // Rows of unchanged projects are kept as built; every change must still reach its row.
+    Project garden = makeProject(QStringLiteral("Garden"), {withTasks(2, 0)});
+    Project kitchen = makeProject(QStringLiteral("Kitchen"), {withTasks(1, 1)});
+    make({garden, kitchen});
+    show();
+    route->select(garden.id);
+    const QUuid kitchenList = kitchen.lists[0].id;
+    store().addItem(kitchenList, QStringLiteral("new"));
+    EXPECT_EQ(role(QStringLiteral("Kitchen"), ProjectRowDelegate::remainingRole).toInt(), 2);
+    EXPECT_EQ(role(QStringLiteral("Garden"), ProjectRowDelegate::remainingRole).toInt(), 2);
+    store().toggleItem(kitchen.lists[0].items[0].id);
+    EXPECT_EQ(role(QStringLiteral("Kitchen"), ProjectRowDelegate::remainingRole).toInt(), 1);
+    EXPECT_EQ(role(QStringLiteral("Kitchen"), ProjectRowDelegate::doneRole).toInt(), 2);
+    // Undo puts back the very lists the rows showed before.
+    store().undo();
+    EXPECT_EQ(role(QStringLiteral("Kitchen"), ProjectRowDelegate::remainingRole).toInt(), 2);
+    store().undo();
+    EXPECT_EQ(role(QStringLiteral("Kitchen"), ProjectRowDelegate::remainingRole).toInt(), 1);
+    store().redo();
+    EXPECT_EQ(role(QStringLiteral("Kitchen"), ProjectRowDelegate::remainingRole).toInt(), 2);
+    // What the rail adds to a row: selection and the timer mark.
+    EXPECT_TRUE(role(QStringLiteral("Garden"), ProjectRowDelegate::selectedRole).toBool());
+    route->select(kitchen.id);
+    EXPECT_FALSE(role(QStringLiteral("Garden"), ProjectRowDelegate::selectedRole).toBool());
+    EXPECT_TRUE(role(QStringLiteral("Kitchen"), ProjectRowDelegate::selectedRole).toBool());
+    store().startTimer(garden.id);
+    EXPECT_TRUE(role(QStringLiteral("Garden"), ProjectRowDelegate::timerRole).toBool());
+    store().configureProject(kitchen.id, QStringLiteral("Pantry"), std::nullopt, false, std::nullopt);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Garden"), QStringLiteral("Pantry")}));
+    EXPECT_EQ(role(QStringLiteral("Pantry"), Qt::AccessibleTextRole).toString(), QStringLiteral("Pantry, 2 tasks left"));
+}
