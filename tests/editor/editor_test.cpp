@@ -195,6 +195,37 @@ TEST_F(EditorLayoutTest, AddingKeepsTheComposerAtTheBottomOfALongList)
     EXPECT_EQ(findList(listA)->items.size(), 43);
 }
 
+TEST_F(EditorLayoutTest, RowsGrowingOrShrinkingResizeTheContentAndTheScrollRange)
+{
+    QList<QUuid> ids;
+    for (int i = 0; i < 6; ++i)
+        ids.append(store().addItem(listA, QStringLiteral("Task %1").arg(i)));
+    Editor &e = show(listA, false, {420, 600});
+    QScrollBar *bar = e.scrollArea()->verticalScrollBar();
+    QWidget *content = e.scrollArea()->widget();
+    processEvents();
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_FALSE(bar->parentWidget()->isVisible());
+    const int height = content->height();
+
+    // A row that wraps onto many lines makes the rows taller than the page.
+    const QString many = QStringLiteral("a long task that wraps onto another line ").repeated(60);
+    store().updateItem(ids[2], many);
+    processEvents();
+    EXPECT_GT(content->height(), height);
+    EXPECT_EQ(bar->maximum(), content->height() - e.scrollArea()->viewport()->height());
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->parentWidget()->isVisible());
+    EXPECT_EQ(content->width(), e.scrollArea()->viewport()->width());
+    EXPECT_EQ(e.row(ids[3])->y(), e.row(ids[2])->geometry().bottom() + 1);
+
+    store().updateItem(ids[2], QStringLiteral("short"));
+    processEvents();
+    EXPECT_EQ(content->height(), height);
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_FALSE(bar->parentWidget()->isVisible());
+}
+
 TEST_F(EditorLayoutTest, RowsSpringIntoPlaceUnlessMotionIsReduced)
 {
     const QUuid a = store().addItem(listA, QStringLiteral("A"));
