@@ -1,6 +1,7 @@
 #include "durable_file.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QUuid>
 
 #include <cerrno>
@@ -76,6 +77,20 @@ std::optional<int> fill(int fd, std::span<const QByteArrayView> parts)
     return std::nullopt;
 }
 
+// A random version-4 UUID for a temporary name. It only has to be unlikely to meet another, and
+// O_EXCL refuses one that does, so the seeded generator serves: the system's source can cost a
+// trap into the hypervisor on each call.
+QString temporaryID()
+{
+    quint32 v[4];
+    QRandomGenerator::global()->fillRange(v);
+    const QUuid id(v[0], static_cast<ushort>(v[1] >> 16), static_cast<ushort>((v[1] & 0x0fff) | 0x4000),
+                   static_cast<uchar>(((v[2] >> 24) & 0x3f) | 0x80), static_cast<uchar>(v[2] >> 16),
+                   static_cast<uchar>(v[2] >> 8), static_cast<uchar>(v[2]), static_cast<uchar>(v[3] >> 24),
+                   static_cast<uchar>(v[3] >> 16), static_cast<uchar>(v[3] >> 8), static_cast<uchar>(v[3]));
+    return id.toString(QUuid::WithoutBraces);
+}
+
 void syncFolder(const QString &path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
@@ -138,7 +153,7 @@ std::optional<QString> replaceFile(const QString &path, std::span<const QByteArr
 {
     const QFileInfo info(path);
     const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName()
-        + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+        + QStringLiteral(".") + temporaryID() + QStringLiteral(".tmp");
     const QByteArray temporaryName = QFile::encodeName(temporary);
     const int fd = calls().open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)

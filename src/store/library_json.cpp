@@ -1673,26 +1673,27 @@ std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
     return library;
 }
 
-const Encoded::Piece *Encoded::reusable(const Project &project, qsizetype position) const
+const std::shared_ptr<const Encoded::Piece> *Encoded::reusable(const Project &project, qsizetype position) const
 {
     qsizetype at = position;
-    if (at >= pieces.size() || pieces[at].project.id != project.id)
+    const qsizetype count = static_cast<qsizetype>(pieces.size());
+    if (at >= count || pieces[static_cast<size_t>(at)]->project.id != project.id)
         at = byID.value(project.id, -1);
-    if (at < 0 || !encodesAlike(pieces[at].project, project))
+    if (at < 0 || at >= count || !encodesAlike(pieces[static_cast<size_t>(at)]->project, project))
         return nullptr;
-    return &pieces[at];
+    return &pieces[static_cast<size_t>(at)];
 }
 
 std::vector<QByteArrayView> Encoded::parts() const
 {
     static constexpr char comma = ',';
     std::vector<QByteArrayView> parts;
-    parts.reserve(2 * static_cast<size_t>(pieces.size()) + 4);
+    parts.reserve(2 * pieces.size() + 4);
     parts.emplace_back(Emitter::projectsOpening);
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0)
             parts.emplace_back(&comma, 1);
-        parts.emplace_back(pieces[i].text);
+        parts.emplace_back(pieces[i]->text);
     }
     parts.emplace_back(projectsEnd);
     parts.emplace_back(trashText);
@@ -1735,14 +1736,21 @@ std::optional<Encoded> encode(const Store::Library &library, const Encoded *prev
 {
     Encoded next;
     try {
-        next.pieces.reserve(library.projects.size());
+        next.pieces.reserve(static_cast<size_t>(library.projects.size()));
+        // While every project stands where it stood, the index by id stays as it was.
+        bool samePlaces = previous && static_cast<qsizetype>(previous->pieces.size()) == library.projects.size();
         for (qsizetype i = 0; i < library.projects.size(); ++i) {
             const Project &project = library.projects[i];
-            if (const Encoded::Piece *piece = previous ? previous->reusable(project, i) : nullptr)
-                next.pieces.append({project, piece->text});
-            else
-                next.pieces.append({project, emitted(estimatedSize(project), [&](Emitter &e) { e.project(project); })});
+            if (const auto *piece = previous ? previous->reusable(project, i) : nullptr) {
+                next.pieces.push_back(*piece);
+            } else {
+                QByteArray text = emitted(estimatedSize(project), [&](Emitter &e) { e.project(project); });
+                next.pieces.push_back(std::make_shared<const Encoded::Piece>(Encoded::Piece{project, std::move(text)}));
+            }
+            samePlaces = samePlaces && previous->pieces[static_cast<size_t>(i)]->project.id == project.id;
         }
+        if (samePlaces)
+            next.byID = previous->byID;
         next.projectsEnd = emitted(512, [&](Emitter &e) { e.projectsEnd(library.session); });
         next.trash = library.trash;
         if (previous && previous->trash.isSharedWith(library.trash))
@@ -1760,9 +1768,11 @@ std::optional<Encoded> encode(const Store::Library &library, const Encoded *prev
             *error = failure.text;
         return std::nullopt;
     }
-    next.byID.reserve(next.pieces.size());
-    for (qsizetype i = 0; i < next.pieces.size(); ++i)
-        next.byID.insert(next.pieces[i].project.id, i);
+    if (next.byID.isEmpty() && !next.pieces.empty()) {
+        next.byID.reserve(static_cast<qsizetype>(next.pieces.size()));
+        for (size_t i = 0; i < next.pieces.size(); ++i)
+            next.byID.insert(next.pieces[i]->project.id, static_cast<qsizetype>(i));
+    }
     return next;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,7 +26,8 @@ struct Encoded {
         QByteArray text;
     };
 
-    QList<Piece> pieces;          // in document order
+    // In document order; shared from one encode to the next while unchanged.
+    std::vector<std::shared_ptr<const Piece>> pieces;
     QHash<QUuid, qsizetype> byID; // index into pieces
     QByteArray projectsEnd;       // the end of the projects and the running session
     QList<DeletedEntry> trash;
@@ -34,7 +36,7 @@ struct Encoded {
     QByteArray unassignedText;    // with the document's end
 
     // The text of the project, or nullptr when it must be encoded again.
-    const Piece *reusable(const Project &project, qsizetype position) const;
+    const std::shared_ptr<const Piece> *reusable(const Project &project, qsizetype position) const;
     // The document's bytes, part after part; they stay valid while this is unchanged.
     std::vector<QByteArrayView> parts() const;
     // The parts copied into one buffer.

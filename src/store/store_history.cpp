@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 namespace {
 
 constexpr qsizetype historyLimit = 100;
@@ -126,10 +128,19 @@ void Store::stampActivity(Library &library) const
         if (old == project)
             continue;
         project.lastWorkedAt = now;
-        for (TodoList &list : project.lists) {
-            const TodoList *previous = findByID(old.lists, list.id);
-            if (!previous || !(*previous == list))
-                list.lastWorkedAt = now;
+        if (project.lists.isSharedWith(old.lists))
+            continue;
+        // The first list with each id, as findByID would find it; lists are touched only when stamped,
+        // so those left as they were stay shared with the committed ones.
+        QHash<QUuid, qsizetype> oldLists;
+        oldLists.reserve(old.lists.size());
+        for (qsizetype i = old.lists.size() - 1; i >= 0; --i)
+            oldLists.insert(old.lists[i].id, i);
+        for (qsizetype i = 0; i < project.lists.size(); ++i) {
+            const TodoList &list = std::as_const(project.lists)[i];
+            const auto previous = oldLists.constFind(list.id);
+            if (previous == oldLists.constEnd() || !(old.lists[*previous] == list))
+                project.lists[i].lastWorkedAt = now;
         }
     }
 }
