@@ -87,14 +87,6 @@ QPushButton *button(const QString &text, bool prominent, QWidget *parent)
     return b;
 }
 
-// Stand-in for a page that another part of the window supplies.
-QWidget *placeholder(const QString &name, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    page->setObjectName(name);
-    return page;
-}
-
 } // namespace
 
 void Workspace::buildLayout()
