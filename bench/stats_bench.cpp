@@ -52,15 +52,3 @@ void BM_StatsSecondTick(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StatsSecondTick)->Args({10000, 5000})->Args({1000, 100})->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -113,13 +113,3 @@ static void keystroke(benchmark::State &state)
     state.SetLabel(state.range(0) ? "with workspace" : "store only");
 }
 BENCHMARK(keystroke)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"workspace", "recent"})->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

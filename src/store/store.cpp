@@ -233,9 +233,8 @@ bool Store::commit(const Library &library, bool restoring)
             return e;
         if (fresh != m_revision)
             return QStringLiteral("The library changed on disk. Reopen Vantlo to load it before editing.");
-        const std::vector<QByteArrayView> current = currentParts();
-        if (!current.empty() && (library.projects.size() < m_committed.projects.size() || restoring)) {
-            if (const Error e = snapshot(current, false))
+        if (hasCurrentData() && (library.projects.size() < m_committed.projects.size() || restoring)) {
+            if (const Error e = snapshot(currentParts(), false))
                 return e;
         }
         return write(library);

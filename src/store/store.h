@@ -236,7 +236,9 @@ private:
     Error recover(const Backup &backup, const QString &reason);
     Error write(const Library &library);
     void scheduleBackup();
-    // The current file's bytes by parts, none when neither read nor written.
+    // Whether the current file's bytes are known: read at load or written since.
+    bool hasCurrentData() const { return m_encoded || m_loadedData; }
+    // Those bytes by parts, none when unknown.
     std::vector<QByteArrayView> currentParts() const;
     Error snapshot(const std::vector<QByteArrayView> &data, bool rolling);
     QList<std::pair<QString, Instant>> backupFiles() const;

@@ -47,7 +47,7 @@ void Store::flushBackup()
         return;
     m_pendingBackup->stop();
     m_backupPending = false;
-    if (m_committed.projects.isEmpty() || currentParts().empty())
+    if (m_committed.projects.isEmpty() || !hasCurrentData())
         return;
     const Error error = withLock([&]() -> Error {
         std::optional<Revision> fresh;

@@ -130,8 +130,7 @@ void Store::stampActivity(Library &library) const
         project.lastWorkedAt = now;
         if (project.lists.isSharedWith(old.lists))
             continue;
-        // The first list with each id, as findByID would find it; lists are touched only when stamped,
-        // so those left as they were stay shared with the committed ones.
+        // The old list of each id is the first with it, as findByID finds it.
         QHash<QUuid, qsizetype> oldLists;
         oldLists.reserve(old.lists.size());
         for (qsizetype i = old.lists.size() - 1; i >= 0; --i)

@@ -298,10 +298,8 @@ void ListsColumn::refresh()
     const double now = store->now();
     const QTimeZone zone = store->timeZone();
     // What a summary reads besides its list: the day (for overdue), the zone and the locale (for the date).
-    const QString day = QDateTime::fromSecsSinceEpoch(qint64(std::floor(now + unixEpochOffset)), zone)
-                            .date()
-                            .toString(Qt::ISODate)
-        + QLatin1Char(' ') + QString::fromUtf8(zone.id()) + QLatin1Char(' ') + QLocale().name();
+    const SummaryDay day{QDateTime::fromSecsSinceEpoch(qint64(std::floor(now + unixEpochOffset)), zone).date(),
+                         zone.id(), QLocale().name()};
     ++m_generation;
     QList<KeyedRowsModel::Row> rows;
     const QList<TodoList> lists = m_workspace->orderedLists();

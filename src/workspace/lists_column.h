@@ -4,6 +4,7 @@
 #include "row_button.h"
 #include "records.h"
 
+#include <QDate>
 #include <QTimeZone>
 
 #include <QListView>
@@ -92,11 +93,17 @@ private:
 
     // The row last built for each list, with the list and the column's state
     // it was built from: kept while neither changed.
+    struct SummaryDay {
+        QDate date;
+        QByteArray zone;
+        QString locale;
+        bool operator==(const SummaryDay &other) const = default;
+    };
     struct Built {
         TodoList list;
         bool selected = false;
         bool recent = false;
-        QString day;
+        SummaryDay day;
         KeyedRowsModel::Row row;
         quint64 generation = 0; // the refresh that last used it
     };

@@ -142,13 +142,30 @@ TEST_F(EncodeReuseTest, ChangesEqualInValueStillReachTheFile)
     ASSERT_TRUE(Access::commit(store(), library));
     expectFullEncode(3);
 
+    // The trash and the unassigned sessions changing alone, every project's text reused.
+    library.unassigned.append(WorkSession{QUuid::createUuid(), now, 90});
+    ASSERT_TRUE(Access::commit(store(), library));
+    expectFullEncode(6);
+    DeletedEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.deletedAt = now;
+    entry.projectID = library.projects[0].id;
+    entry.projectName = library.projects[0].name;
+    entry.task = library.projects[0].lists[0].items[0];
+    library.trash.prepend(entry);
+    ASSERT_TRUE(Access::commit(store(), library));
+    expectFullEncode(7);
+    library.unassigned.clear();
+    ASSERT_TRUE(Access::commit(store(), library));
+    expectFullEncode(8);
+
     // A store that loaded its file encodes everything once, then reuses.
     close();
     open();
     store().renameList(store().committed().projects[0].lists[0].id, QStringLiteral("Renamed"));
-    expectFullEncode(4);
+    expectFullEncode(9);
     store().renameList(store().committed().projects[1].lists[0].id, QStringLiteral("Renamed too"));
-    expectFullEncode(5);
+    expectFullEncode(10);
 }
 
 } // namespace
