@@ -3,6 +3,9 @@
 // 10,000 tasks over 500 projects, the shown project holding 200 lists, the
 // first of them 1,000 tasks.
 #include "defaults.h"
+#include "editor.h"
+#include "task_field.h"
+#include "task_row.h"
 #include "library_json.h"
 #include "route.h"
 #include "store.h"
@@ -11,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -113,3 +117,30 @@ static void keystroke(benchmark::State &state)
     state.SetLabel(state.range(0) ? "with workspace" : "store only");
 }
 BENCHMARK(keystroke)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"workspace", "recent"})->Unit(benchmark::kMillisecond);
+
+// A key typed into the task's own field, as a user types: forty letters, then forty
+// backspaces, so the text keeps a steady length and wraps and unwraps now and then.
+static void typed(benchmark::State &state)
+{
+    Fixture fixture(true, false);
+    Editor *editor = fixture.workspace->findChild<Editor *>();
+    TaskRow *row = editor ? editor->row(fixture.item) : nullptr;
+    TaskField *field = row ? row->field() : nullptr;
+    if (!field) {
+        state.SkipWithError("the task's field is not shown");
+        return;
+    }
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    int typedCount = 0;
+    for (auto _ : state) {
+        fixture.now += 0.2;
+        const bool erase = typedCount / 40 % 2 == 1;
+        QTest::keyClick(field, erase ? Qt::Key_Backspace : Qt::Key_X);
+        ++typedCount;
+        QCoreApplication::processEvents();
+    }
+    if (fixture.store->committed().projects[0].lists[0].items[0].text != field->toPlainText())
+        state.SkipWithError("the typed text did not reach the store");
+}
+BENCHMARK(typed)->Unit(benchmark::kMillisecond);

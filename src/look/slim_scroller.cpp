@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTimer>
@@ -55,6 +56,60 @@ public:
         }
     }
 };
+
+constexpr char coalescedKey[] = "vantloCoalescedLayout";
+constexpr char pendingKey[] = "vantloLayoutPending";
+
+// Whether the scroll bar of one orientation should show, by the rule the scroll area lays
+// its bars out with.
+bool barNeeded(const QScrollBar *bar, Qt::ScrollBarPolicy policy)
+{
+    if (policy == Qt::ScrollBarAlwaysOff)
+        return false;
+    const bool transient = bar->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar);
+    if (policy == Qt::ScrollBarAlwaysOn && !transient)
+        return true;
+    return bar->minimum() < bar->maximum() && !bar->sizeHint().isEmpty();
+}
+
+// True while each scroll bar is shown exactly when it is needed, so that laying the area
+// out again would move nothing. With overlay bars the viewport does not depend on them.
+bool barsShownAsNeeded(const QAbstractScrollArea *area)
+{
+    const QScrollBar *v = area->verticalScrollBar();
+    const QScrollBar *h = area->horizontalScrollBar();
+    if (!v->parentWidget() || !h->parentWidget())
+        return false;
+    return barNeeded(v, area->verticalScrollBarPolicy()) == !v->parentWidget()->isHidden()
+        && barNeeded(h, area->horizontalScrollBarPolicy()) == !h->parentWidget()->isHidden();
+}
+
+// A scroll area lays its children out again on every change of a scroll bar's range, and
+// with overlay bars that layout searches every descendant for header views: in a list of
+// a thousand rows, each row growing by a line cost milliseconds. The layout now runs only
+// when a bar must show or hide; changes in one turn of the event loop are taken together.
+void layOutOnlyToShowOrHide(QAbstractScrollArea *area, QScrollBar *bar)
+{
+    if (bar->property(coalescedKey).toBool())
+        return;
+    // Without the scroll area's own connection, its layout would run twice: leave it be.
+    if (!QObject::disconnect(bar, SIGNAL(rangeChanged(int,int)), area, SLOT(_q_showOrHideScrollBars())))
+        return;
+    bar->setProperty(coalescedKey, true);
+    QObject::connect(bar, &QAbstractSlider::rangeChanged, area, [area] {
+        if (area->property(pendingKey).toBool())
+            return;
+        area->setProperty(pendingKey, true);
+        QMetaObject::invokeMethod(
+            area,
+            [area] {
+                area->setProperty(pendingKey, false);
+                if (!barsShownAsNeeded(area))
+                    QMetaObject::invokeMethod(area, "_q_showOrHideScrollBars", Qt::DirectConnection);
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 } // namespace
 
@@ -115,6 +170,9 @@ void ScrollTuner::watch(QAbstractScrollArea *area)
 {
     if (m_watched == area)
         return;
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    m_viewport = nullptr;
     if (m_watched) {
         m_watched->removeEventFilter(this);
         for (QScrollBar *bar : {m_watched->verticalScrollBar(), m_watched->horizontalScrollBar()}) {
@@ -125,6 +183,9 @@ void ScrollTuner::watch(QAbstractScrollArea *area)
     m_watched = area;
     if (area) {
         area->installEventFilter(this);
+        // Installed after the scroll area's own filter, so it sees the viewport's events first.
+        m_viewport = area->viewport();
+        m_viewport->installEventFilter(this);
         // Scroll bars live in containers; a replaced bar arrives as a child there.
         for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
             if (bar->parentWidget())
@@ -148,6 +209,12 @@ void ScrollTuner::tune()
             restyled = true;
         }
     }
+    if (m_viewport != area->viewport()) {
+        m_watched = nullptr;
+        watch(area);
+    }
+    for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+        layOutOnlyToShowOrHide(area, bar);
     if (restyled) {
         // Lay the bars out again, now over the viewport instead of beside it.
         QEvent relayout(QEvent::LayoutRequest);
@@ -171,9 +238,27 @@ void ScrollTuner::tune()
     }
 }
 
+bool ScrollTuner::refitContent()
+{
+    auto *area = qobject_cast<QScrollArea *>(m_watched.data());
+    if (!area || !area->widgetResizable() || !area->widget()
+        || !area->verticalScrollBar()->property(coalescedKey).toBool()
+        || !area->horizontalScrollBar()->property(coalescedKey).toBool())
+        return false;
+    // Fits the content to its new size and sets the scroll ranges, without laying the
+    // area's own children out.
+    area->setWidgetResizable(true);
+    return barsShownAsNeeded(area);
+}
+
 bool ScrollTuner::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::LayoutRequest:
+        // The content's size changed: the scroll area would lay everything out again.
+        if (watched == m_viewport && refitContent())
+            return true;
+        break;
     case QEvent::ParentChange:
     case QEvent::Show:
         if (watched == m_content)
@@ -186,7 +271,7 @@ bool ScrollTuner::eventFilter(QObject *watched, QEvent *event)
             schedule();
         break;
     case QEvent::ChildAdded:
-        if (watched != m_content && watched != m_watched)
+        if (watched != m_content && watched != m_watched && watched != m_viewport)
             schedule();
         break;
     default:

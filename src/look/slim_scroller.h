@@ -42,9 +42,11 @@ protected:
 private:
     void schedule();
     void watch(QAbstractScrollArea *area);
+    bool refitContent();
 
     QPointer<QWidget> m_content;
     QPointer<QAbstractScrollArea> m_watched;
+    QPointer<QWidget> m_viewport;
     bool m_pending = false;
 };
 

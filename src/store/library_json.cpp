@@ -1153,6 +1153,35 @@ size_t textRoom(const std::optional<QString> &s)
     return s ? textRoom(*s) : 0;
 }
 
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool sameBits(const std::optional<double> &a, const std::optional<double> &b)
+{
+    return a.has_value() == b.has_value() && (!a || sameBits(*a, *b));
+}
+
+// Whether the project encodes to the same text as was: numbers compare by their bits, since 0 and -0
+// are equal but written apart, and the lists must be the very same (implicitly shared) ones.
+bool encodesAlike(const Project &was, const Project &is)
+{
+    return was.id == is.id && was.lists.isSharedWith(is.lists) && was.ideas.isSharedWith(is.ideas)
+        && was.sessions.isSharedWith(is.sessions) && sameBits(was.lastWorkedAt, is.lastWorkedAt)
+        && sameBits(was.earlierSeconds, is.earlierSeconds) && was.isCompleted == is.isCompleted
+        && was.name == is.name && was.emoji == is.emoji && was.background == is.background && was.logo == is.logo;
+}
+
+
+// Whether the list encodes to the same text as was, by the same rule.
+bool encodesAlike(const TodoList &was, const TodoList &is)
+{
+    return was.id == is.id && was.items.isSharedWith(is.items) && sameBits(was.createdAt, is.createdAt)
+        && sameBits(was.lastWorkedAt, is.lastWorkedAt) && sameBits(was.deadline, is.deadline)
+        && was.title == is.title && was.note == is.note && was.background == is.background;
+}
+
 class Emitter {
 public:
     // Writes into document, which becomes the result: no copy of it is made.
@@ -1248,6 +1277,13 @@ private:
     }
 
     void put(char c) { *m_out++ = c; }
+
+    // Bytes the caller has made room for.
+    void put(QByteArrayView bytes)
+    {
+        std::memcpy(m_out, bytes.data(), static_cast<size_t>(bytes.size()));
+        m_out += bytes.size();
+    }
 
     void put(bool value)
     {
@@ -1427,11 +1463,17 @@ private:
     }
 
 public:
-    void project(const Project &project)
+    // The project's text; with was, the previous text of the same project, each list, the ideas and
+    // the sessions that encode alike are copied from it. spans, when given, receives where they lie.
+    void project(const Project &project, const Encoded::Piece *was = nullptr, Encoded::Piece *spans = nullptr)
     {
-        const QByteArray logo = project.logo ? project.logo->toBase64() : QByteArray();
+        // The logo's text is copied while the image's bytes are the very same.
+        const bool sameLogo = was && was->project.logo && project.logo && was->project.logo->isSharedWith(*project.logo);
+        const QByteArray logo = project.logo && !sameLogo ? project.logo->toBase64() : QByteArray();
+        const size_t logoSize = sameLogo ? static_cast<size_t>(was->logo.end - was->logo.begin)
+                                         : static_cast<size_t>(logo.size());
         room(8 * keyRoom + uuidRoom + numberRoom + textRoom(project.name) + textRoom(project.emoji)
-             + textRoom(project.background) + static_cast<size_t>(logo.size()) + 16);
+             + textRoom(project.background) + logoSize + 16);
         put("{\"id\":");
         uuid(project.id);
         put(",\"name\":");
@@ -1440,8 +1482,13 @@ public:
         text(",\"emoji\":", project.emoji);
         if (project.logo) {
             put(",\"logo\":\"");
-            std::memcpy(m_out, logo.constData(), static_cast<size_t>(logo.size()));
-            m_out += logo.size();
+            const qsizetype begin = static_cast<qsizetype>(used());
+            if (sameLogo)
+                copy(was->text, was->logo);
+            else
+                put(QByteArrayView(logo));
+            if (spans)
+                spans->logo = {begin, static_cast<qsizetype>(used())};
             put('"');
         }
         put(",\"background\":");
@@ -1452,10 +1499,31 @@ public:
         put(",\"isCompleted\":");
         put(project.isCompleted);
         put(",\"lists\":[");
-        elements(project.lists, &Emitter::list);
+        if (spans)
+            spans->lists.reserve(static_cast<size_t>(project.lists.size()));
+        for (qsizetype i = 0; i < project.lists.size(); ++i) {
+            if (i > 0) {
+                room(1);
+                put(',');
+            }
+            const qsizetype begin = static_cast<qsizetype>(used());
+            const TodoList &list = project.lists[i];
+            if (const Encoded::Span *old = was ? previousList(*was, list, i) : nullptr)
+                copy(was->text, *old);
+            else
+                this->list(list);
+            if (spans)
+                spans->lists.push_back({begin, static_cast<qsizetype>(used())});
+        }
         room(2 * keyRoom);
         put("],\"ideas\":[");
-        elements(project.ideas, &Emitter::item);
+        const qsizetype ideasBegin = static_cast<qsizetype>(used());
+        if (was && was->project.ideas.isSharedWith(project.ideas))
+            copy(was->text, was->ideas);
+        else
+            elements(project.ideas, &Emitter::item);
+        if (spans)
+            spans->ideas = {ideasBegin, static_cast<qsizetype>(used())};
         // The total, for readers that know only this key.
         Seconds total = project.earlierSeconds;
         for (const WorkSession &session : project.sessions)
@@ -1464,11 +1532,45 @@ public:
         put("],\"seconds\":");
         number("seconds", total);
         put(",\"sessions\":[");
-        elements(project.sessions, &Emitter::workSession);
+        const qsizetype sessionsBegin = static_cast<qsizetype>(used());
+        if (was && was->project.sessions.isSharedWith(project.sessions))
+            copy(was->text, was->sessions);
+        else
+            elements(project.sessions, &Emitter::workSession);
+        if (spans)
+            spans->sessions = {sessionsBegin, static_cast<qsizetype>(used())};
         room(keyRoom + numberRoom + 2);
         put("],\"earlierSeconds\":");
         number("earlierSeconds", project.earlierSeconds);
         put('}');
+    }
+
+private:
+    // Where the previous text holds the list encoded alike, or nullptr.
+    static const Encoded::Span *previousList(const Encoded::Piece &was, const TodoList &list, qsizetype position)
+    {
+        const QList<TodoList> &lists = was.project.lists;
+        if (static_cast<size_t>(lists.size()) != was.lists.size())
+            return nullptr;
+        qsizetype at = position;
+        if (at >= lists.size() || lists[at].id != list.id) {
+            const auto found = std::find_if(lists.cbegin(), lists.cend(),
+                                            [&](const TodoList &l) { return l.id == list.id; });
+            if (found == lists.cend())
+                return nullptr;
+            at = found - lists.cbegin();
+        }
+        if (!encodesAlike(lists[at], list))
+            return nullptr;
+        return &was.lists[static_cast<size_t>(at)];
+    }
+
+    void copy(const QByteArray &from, const Encoded::Span &span)
+    {
+        const size_t size = static_cast<size_t>(span.end - span.begin);
+        room(size);
+        std::memcpy(m_out, from.constData() + span.begin, size);
+        m_out += size;
     }
 
 private:
@@ -1570,26 +1672,6 @@ size_t estimatedRest(const Store::Library &library)
     return 4096 + 320 * static_cast<size_t>(library.trash.size() + library.unassigned.size());
 }
 
-bool sameBits(double a, double b)
-{
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-bool sameBits(const std::optional<double> &a, const std::optional<double> &b)
-{
-    return a.has_value() == b.has_value() && (!a || sameBits(*a, *b));
-}
-
-// Whether the project encodes to the same text as was: numbers compare by their bits, since 0 and -0
-// are equal but written apart, and the lists must be the very same (implicitly shared) ones.
-bool encodesAlike(const Project &was, const Project &is)
-{
-    return was.id == is.id && was.lists.isSharedWith(is.lists) && was.ideas.isSharedWith(is.ideas)
-        && was.sessions.isSharedWith(is.sessions) && sameBits(was.lastWorkedAt, is.lastWorkedAt)
-        && sameBits(was.earlierSeconds, is.earlierSeconds) && was.isCompleted == is.isCompleted
-        && was.name == is.name && was.emoji == is.emoji && was.background == is.background && was.logo == is.logo;
-}
-
 // The text the emitter writes through step, sized to the guess and then to the text.
 template<typename Step>
 QByteArray emitted(size_t guess, Step step)
@@ -1673,15 +1755,21 @@ std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
     return library;
 }
 
-const std::shared_ptr<const Encoded::Piece> *Encoded::reusable(const Project &project, qsizetype position) const
+const std::shared_ptr<const Encoded::Piece> *Encoded::find(const Project &project, qsizetype position) const
 {
     qsizetype at = position;
     const qsizetype count = static_cast<qsizetype>(pieces.size());
     if (at >= count || pieces[static_cast<size_t>(at)]->project.id != project.id)
         at = byID.value(project.id, -1);
-    if (at < 0 || at >= count || !encodesAlike(pieces[static_cast<size_t>(at)]->project, project))
+    if (at < 0 || at >= count)
         return nullptr;
     return &pieces[static_cast<size_t>(at)];
+}
+
+const std::shared_ptr<const Encoded::Piece> *Encoded::reusable(const Project &project, qsizetype position) const
+{
+    const auto *piece = find(project, position);
+    return piece && encodesAlike((*piece)->project, project) ? piece : nullptr;
 }
 
 std::vector<QByteArrayView> Encoded::parts() const
@@ -1741,11 +1829,15 @@ std::optional<Encoded> encode(const Store::Library &library, const Encoded *prev
         bool samePlaces = previous && static_cast<qsizetype>(previous->pieces.size()) == library.projects.size();
         for (qsizetype i = 0; i < library.projects.size(); ++i) {
             const Project &project = library.projects[i];
-            if (const auto *piece = previous ? previous->reusable(project, i) : nullptr) {
-                next.pieces.push_back(*piece);
+            const auto *found = previous ? previous->find(project, i) : nullptr;
+            if (found && encodesAlike((*found)->project, project)) {
+                next.pieces.push_back(*found);
             } else {
-                QByteArray text = emitted(estimatedSize(project), [&](Emitter &e) { e.project(project); });
-                next.pieces.push_back(std::make_shared<const Encoded::Piece>(Encoded::Piece{project, std::move(text)}));
+                auto piece = std::make_shared<Encoded::Piece>();
+                piece->project = project;
+                const Encoded::Piece *was = found ? found->get() : nullptr;
+                piece->text = emitted(estimatedSize(project), [&](Emitter &e) { e.project(project, was, piece.get()); });
+                next.pieces.push_back(std::move(piece));
             }
             samePlaces = samePlaces && previous->pieces[static_cast<size_t>(i)]->project.id == project.id;
         }

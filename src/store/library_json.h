@@ -19,11 +19,21 @@ namespace libraryjson {
 // A written document kept as the text of each project and of what follows them. The next encode
 // takes over the text of every project whose record is unchanged (same fields, its lists still
 // implicitly shared), and of the trash and the unassigned sessions while they are shared, so its
-// bytes are always those of a full encode.
+// bytes are always those of a full encode. A project that changed copies the text of each of its
+// lists, and of its ideas and sessions, that did not.
 struct Encoded {
+    // Where a part of a project's text lies in it.
+    struct Span {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+    };
     struct Piece {
         Project project; // shares its lists with the library written
         QByteArray text;
+        Span logo;               // the logo's text inside its quotes
+        std::vector<Span> lists; // one for each of project.lists
+        Span ideas;              // the elements inside the brackets
+        Span sessions;
     };
 
     // In document order; shared from one encode to the next while unchanged.
@@ -35,6 +45,8 @@ struct Encoded {
     QList<WorkSession> unassigned;
     QByteArray unassignedText;    // with the document's end
 
+    // The text last written for the project with this id, looked for at position first; or nullptr.
+    const std::shared_ptr<const Piece> *find(const Project &project, qsizetype position) const;
     // The text of the project, or nullptr when it must be encoded again.
     const std::shared_ptr<const Piece> *reusable(const Project &project, qsizetype position) const;
     // The document's bytes, part after part; they stay valid while this is unchanged.

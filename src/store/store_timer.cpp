@@ -21,7 +21,7 @@ Seconds counted(const Store::Session &session, Instant at)
 struct State {
     QUuid project;
     QUuid list;
-    TodoItem item;
+    const TodoItem *item;
 };
 
 // The tasks of all lists (placeholders skipped), the last occurrence of an id winning, and the ids in the
@@ -31,22 +31,36 @@ struct States {
     QList<QUuid> order;
 };
 
-States states(const QList<Project> &projects, const QSet<QUuid> &skipped)
+// Lists left out of both sides of a comparison: those of projects equal on both sides, and lists
+// whose tasks both sides still share.
+struct Unchanged {
+    QSet<QUuid> projects;
+    QSet<std::pair<QUuid, QUuid>> lists;
+
+    bool contains(const Project &project, const TodoList &list) const
+    {
+        return projects.contains(project.id) || lists.contains({project.id, list.id});
+    }
+};
+
+States states(const QList<Project> &projects, const Unchanged &skipped)
 {
     States result;
     for (const Project &project : projects) {
-        if (skipped.contains(project.id))
+        if (skipped.projects.contains(project.id))
             continue;
         for (const TodoList &list : project.lists) {
+            if (skipped.contains(project, list))
+                continue;
             for (const TodoItem &item : list.items) {
                 if (item.movedTo)
                     continue;
                 auto found = result.byID.find(item.id);
                 if (found == result.byID.end()) {
-                    result.byID.insert(item.id, State{project.id, list.id, item});
+                    result.byID.insert(item.id, State{project.id, list.id, &item});
                     result.order.append(item.id);
                 } else {
-                    *found = State{project.id, list.id, item};
+                    *found = State{project.id, list.id, &item};
                 }
             }
         }
@@ -267,18 +281,34 @@ void Store::recordCompletions(Library &library) const
 {
     if (library.projects == m_committed.projects)
         return;
-    // A project equal on both sides holds no completion or reopening: its tasks are left out
-    // of both sides, so a keystroke in one list does not walk every task of the library.
+    // A project equal on both sides, or a list whose tasks both sides share, holds no completion
+    // or reopening: its tasks are left out of both sides, so a keystroke in one list does not
+    // walk every task of the library, nor of its project.
     QHash<QUuid, const Project *> committedByID;
     committedByID.reserve(m_committed.projects.size());
     for (const Project &project : m_committed.projects)
         if (!committedByID.contains(project.id))
             committedByID.insert(project.id, &project);
-    QSet<QUuid> unchanged;
+    Unchanged unchanged;
     for (const Project &project : library.projects) {
         const Project *old = committedByID.value(project.id);
-        if (old && *old == project)
-            unchanged.insert(project.id);
+        if (!old)
+            continue;
+        if (*old == project) {
+            unchanged.projects.insert(project.id);
+            continue;
+        }
+        QHash<QUuid, const TodoList *> oldLists;
+        oldLists.reserve(old->lists.size());
+        for (const TodoList &list : old->lists)
+            if (!oldLists.contains(list.id))
+                oldLists.insert(list.id, &list);
+        for (const TodoList &list : project.lists) {
+            const TodoList *before = oldLists.value(list.id);
+            if (before && before->items.constData() == list.items.constData()
+                && before->items.size() == list.items.size())
+                unchanged.lists.insert({project.id, list.id});
+        }
     }
     const States before = states(m_committed.projects, unchanged);
     const States after = states(library.projects, unchanged);
@@ -304,10 +334,10 @@ void Store::recordCompletions(Library &library) const
         if (found == before.byID.constEnd())
             continue;
         const State &old = *found;
-        if (fresh.item.isDone == old.item.isDone)
+        if (fresh.item->isDone == old.item->isDone)
             continue;
-        if (fresh.item.isDone) {
-            const auto &completedAt = fresh.item.completedAt;
+        if (fresh.item->isDone) {
+            const auto &completedAt = fresh.item->completedAt;
             if (!completedAt || *completedAt < began)
                 continue;
             if (std::any_of(marks.cbegin(), marks.cend(), sameCompletion(id, completedAt)))
@@ -321,7 +351,7 @@ void Store::recordCompletions(Library &library) const
             marks.append(Mark{fresh.project, id, sessionElapsed(m_now()), completedAt});
         } else {
             // Rejecting a done task, or moving it to another list, keeps its mark.
-            if (fresh.item.isRejected || fresh.list != old.list)
+            if (fresh.item->isRejected || fresh.list != old.list)
                 continue;
             for (qsizetype i = marks.size() - 1; i >= 0; --i) {
                 if (marks[i].itemID == id) {

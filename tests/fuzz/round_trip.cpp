@@ -28,5 +28,22 @@ std::optional<QString> roundTripFault(const QByteArray &input)
     const auto other = libraryjson::encode(*again, &*parts, &error);
     if (!reused || reused->document() != *first || !other || other->document() != *first)
         return QStringLiteral("reusing parts gives other bytes");
+    // Every project changed, its lists kept, one renamed or two swapped: each list's text is taken
+    // over or written again, and the document is still that of a full write.
+    Store::Library changed = *library;
+    for (qsizetype i = 0; i < changed.projects.size(); ++i) {
+        Project &project = changed.projects[i];
+        project.name += QLatin1Char('!');
+        if (project.lists.isEmpty())
+            continue;
+        if (i % 3 == 1)
+            project.lists.first().title += QLatin1Char('!');
+        else if (i % 3 == 2 && project.lists.size() > 1)
+            project.lists.swapItemsAt(0, project.lists.size() - 1);
+    }
+    const auto changedWhole = libraryjson::write(changed, &error);
+    const auto changedParts = libraryjson::encode(changed, &*parts, &error);
+    if (!changedWhole || !changedParts || changedParts->document() != *changedWhole)
+        return QStringLiteral("reusing the lists of changed projects gives other bytes");
     return std::nullopt;
 }

@@ -114,6 +114,36 @@ TEST_F(SlimScrollerTest, FollowsTheContentIntoAnotherScrollArea)
     EXPECT_FALSE(ScrollTuner::isSlim(area.verticalScrollBar()));
 }
 
+// The area lays its bars out only to show or hide one; in between, the content and the ranges
+// still follow every change of the content's size.
+TEST_F(SlimScrollerTest, BarsFollowTheContentGrowingAndShrinking)
+{
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ASSERT_TRUE(tuned(slimScroller(content)));
+    QScrollBar *v = area.verticalScrollBar();
+    QScrollBar *h = area.horizontalScrollBar();
+    const struct {
+        int width;
+        int height;
+    } sizes[] = {{0, 600}, {0, 900}, {0, 100}, {0, 140}, {0, 800}, {500, 800}, {520, 100}, {0, 100}, {0, 151}};
+    for (const auto &size : sizes) {
+        content->setMinimumSize(size.width, size.height);
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        const QSize page = area.viewport()->size();
+        const int tall = std::max(size.height, page.height());
+        const int wide = std::max(size.width, page.width());
+        ASSERT_TRUE(waitFor([&] { return content->size() == QSize(wide, tall); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(area.viewport()->size(), area.size());
+        EXPECT_EQ(v->maximum(), tall - page.height());
+        EXPECT_EQ(h->maximum(), wide - page.width());
+        EXPECT_EQ(v->isVisibleTo(&area), tall > page.height());
+        EXPECT_EQ(h->isVisibleTo(&area), wide > page.width());
+        if (v->isVisibleTo(&area))
+            EXPECT_EQ(v->parentWidget()->geometry().right(), area.width() - 1);
+    }
+}
+
 TEST_F(SlimScrollerTest, ScrollBarChromeIsNotContent)
 {
     // A widget inside the area's scroll bar container is no content of it.

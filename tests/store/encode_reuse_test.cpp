@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -141,6 +142,37 @@ TEST_F(EncodeReuseTest, ChangesEqualInValueStillReachTheFile)
     library.projects.insert(6, makeProject(QStringLiteral("New"), {makeList(QStringLiteral("To Do"))}));
     ASSERT_TRUE(Access::commit(store(), library));
     expectFullEncode(3);
+
+    // Inside one project, with its other lists, ideas and sessions copied from the last text:
+    // a list's zero turned negative, a note added, lists swapped, ideas, the logo or sessions alone.
+    Project &inside = library.projects[0];
+    ASSERT_GE(inside.lists.size(), 3);
+    inside.lists[1].createdAt = 0.0;
+    ASSERT_TRUE(Access::commit(store(), library));
+    expectFullEncode(4);
+    const struct {
+        const char *what;
+        std::function<void(Project &)> change;
+    } changes[] = {
+        {"negative zero", [](Project &p) { p.lists[1].createdAt = -0.0; }},
+        {"note", [](Project &p) { p.lists[2].note = QStringLiteral("A \"note\""); }},
+        {"swap", [](Project &p) { p.lists.swapItemsAt(0, 2); }},
+        {"list gone", [](Project &p) { p.lists.removeAt(0); }},
+        {"ideas", [&](Project &p) { p.ideas.append(makeItem(QStringLiteral("Idea"))); }},
+        {"logo", [](Project &p) { p.logo = QByteArray("another image"); }},
+        {"sessions", [&](Project &p) { p.sessions.append(WorkSession{QUuid::createUuid(), now, 30}); }},
+        {"name and a list", [](Project &p) {
+             p.name = QStringLiteral("Renamed");
+             p.lists[0].items.first().isDone = !p.lists[0].items.first().isDone;
+         }},
+    };
+    for (const auto &c : changes) {
+        c.change(library.projects[0]);
+        ASSERT_TRUE(Access::commit(store(), library));
+        SCOPED_TRACE(c.what);
+        expectFullEncode(5);
+    }
+    EXPECT_TRUE(fileBytes().contains("\"createdAt\":-0.0"));
 
     // The trash and the unassigned sessions changing alone, every project's text reused.
     library.unassigned.append(WorkSession{QUuid::createUuid(), now, 90});
