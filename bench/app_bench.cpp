@@ -50,7 +50,7 @@ void BM_StartToServices(benchmark::State &state)
         folder.reset();
         state.ResumeTiming();
         {
-            Services services(Services::Options{folder.library(), &defaults, Store::systemClock});
+            Services services(Services::Options{folder.library(), &defaults, Store::systemClock, {}, std::nullopt});
             VantloApp app(services);
             TrayItem tray(app);
             app.delegate().launched();
@@ -68,7 +68,7 @@ void BM_Tick(benchmark::State &state)
     folder.reset();
     Defaults defaults(folder.dir.path() + QStringLiteral("/Vantlo.conf"));
     Instant now = 700000000;
-    Services services(Services::Options{folder.library(), &defaults, [&now] { return now; }});
+    Services services(Services::Options{folder.library(), &defaults, [&now] { return now; }, {}, std::nullopt});
     VantloApp app(services);
     TrayItem tray(app);
     services.store().startTimer(services.store().committed().projects.first().id);

@@ -21,8 +21,9 @@ void checkFolder(const QString &path, qsizetype least, bool seeds)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray input = file.readAll();
         QString error;
-        if (seeds)
+        if (seeds) {
             EXPECT_TRUE(libraryjson::read(input, &error)) << error.toStdString(); // a seed worth mutating
+        }
         const auto fault = roundTripFault(input);
         EXPECT_FALSE(fault) << fault.value_or(QString()).toStdString();
     }

@@ -396,8 +396,9 @@ TEST_F(MenuBarTest, PreviewShowsProgressAndTheMoodOfTheLibrary)
         library(c.done, c.total);
         openWindow(menuBarTab);
         auto *menu = page<MenuBarSettings>();
-        if (c.total > 0)
+        if (c.total > 0) {
             EXPECT_EQ(menu->previewTitle(), QString::fromLatin1(c.title));
+        }
         EXPECT_EQ(menu->previewMood(), c.mood);
         EXPECT_FALSE(menu->preview()->pixmap().isNull());
         delete window;

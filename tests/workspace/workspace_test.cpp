@@ -314,8 +314,9 @@ TEST_F(WorkspaceTest, ToolbarFollowsLayoutPageAndProject)
         EXPECT_EQ(action("listsToggle")->isVisible(), c.lists) << label;
         EXPECT_TRUE(action("listOnlyToggle")->isVisible()) << label;
         EXPECT_EQ(action("newListAction")->isVisible(), c.newList) << label;
-        if (c.newList) // a hidden action is never enabled
+        if (c.newList) { // a hidden action is never enabled
             EXPECT_EQ(action("newListAction")->isEnabled(), c.newListEnabled) << label;
+        }
         EXPECT_EQ(action("statisticsAction")->isVisible(), c.statistics) << label;
         EXPECT_EQ(workspace->listsColumn()->isVisible(), !c.newList) << label;
         TearDown();
