@@ -5,7 +5,7 @@
 #include "idea_board.h"
 #include "idea_card.h"
 #include "ideas_view.h"
-#include "sound_player.h"
+#include "recording_player.h"
 #include "store.h"
 #include "store_fixture.h"
 #include "task_field.h"
@@ -21,16 +21,10 @@
 
 namespace {
 
-class SilentPlayer final : public SoundPlayer {
-public:
-    bool play(const QString &, float) override { return false; }
-    void stop() override {}
-};
-
 struct Board {
     QTemporaryDir dir;
     Defaults defaults{dir.path() + QStringLiteral("/settings.ini")};
-    SilentPlayer player;
+    RecordingPlayer player;
     CompletionSound sound{defaults, player};
     std::unique_ptr<Store> store;
     std::unique_ptr<IdeasView> view;

@@ -5,7 +5,7 @@
 #include "defaults.h"
 #include "due_card.h"
 #include "fixture_library.h"
-#include "sound_player.h"
+#include "recording_player.h"
 #include "store.h"
 #include "store_fixture.h"
 #include "timer_controls.h"
@@ -21,16 +21,10 @@
 
 namespace {
 
-class SilentPlayer final : public SoundPlayer {
-public:
-    bool play(const QString &, float) override { return true; }
-    void stop() override {}
-};
-
 struct Page {
     QTemporaryDir dir;
     Defaults defaults{dir.path() + QStringLiteral("/settings.ini")};
-    SilentPlayer player;
+    RecordingPlayer player;
     CompletionSound sound{defaults, player};
     Instant now = 0;
     std::unique_ptr<Store> store;

@@ -4,7 +4,7 @@
 #include "completion_sound.h"
 #include "editor.h"
 #include "reduced_motion.h"
-#include "sound_player.h"
+#include "recording_player.h"
 #include "store_fixture.h"
 
 #include <QWidget>
@@ -12,18 +12,6 @@
 #include <memory>
 
 // Counts the sounds the editor starts.
-class CountingPlayer final : public SoundPlayer {
-public:
-    bool play(const QString &eventId, float) override
-    {
-        played.append(eventId);
-        return true;
-    }
-    void stop() override {}
-
-    QStringList played;
-};
-
 // A store with project "Garden" holding lists A, B and C, and an editor of
 // one list in a shown, active window. Motion is reduced unless a test says.
 class EditorTest : public StoreTest {
@@ -53,7 +41,7 @@ protected:
     void processEvents();
 
     QUuid project, listA, listB, listC;
-    CountingPlayer player;
+    RecordingPlayer player;
     std::unique_ptr<CompletionSound> sound;
     ReducedMotion motion{true};
     QList<QUuid> followed;

@@ -7,7 +7,7 @@
 #include "masonry.h"
 #include "plain_button.h"
 #include "screenshots.h"
-#include "sound_player.h"
+#include "recording_player.h"
 #include "task_field.h"
 #include "widget_store_fixture.h"
 
@@ -21,17 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class CountingPlayer final : public SoundPlayer {
-public:
-    bool play(const QString &, float) override
-    {
-        ++plays;
-        return true;
-    }
-    void stop() override {}
-    int plays = 0;
-};
 
 TodoItem idea(const QString &text, std::optional<Instant> doneAt = std::nullopt)
 {
@@ -68,7 +57,7 @@ protected:
     const TodoItem *storedIdea(const QUuid &id) { return project() ? findByID(project()->ideas, id) : nullptr; }
     QPoint inWindow(QWidget *widget) { return widget->mapTo(view.get(), widget->rect().center()); }
 
-    CountingPlayer player;
+    RecordingPlayer player;
     std::unique_ptr<CompletionSound> sound;
     ClickTracker tracker;
     std::unique_ptr<IdeasView> view;
@@ -207,7 +196,7 @@ TEST_F(IdeasViewTest, DoubleClickOnMarkDoneTogglesOnceAndSpaceEachTime)
     QTest::mouseDClick(view->windowHandle(), Qt::LeftButton, {}, inWindow(card(a)->doneButton()));
     EXPECT_TRUE(storedIdea(a.id)->isDone);
     EXPECT_FALSE(storedIdea(b.id)->isDone);
-    EXPECT_EQ(player.plays, 1);
+    EXPECT_EQ(player.played.size(), 1);
     EXPECT_EQ(board()->doneOrder(), QList<QUuid>{a.id});
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
 
@@ -220,12 +209,12 @@ TEST_F(IdeasViewTest, DoubleClickOnMarkDoneTogglesOnceAndSpaceEachTime)
     EXPECT_TRUE(kept->doneButton()->hasFocus());
     QTest::keyClick(kept->doneButton(), Qt::Key_Space);
     EXPECT_FALSE(storedIdea(b.id)->isDone);
-    EXPECT_EQ(player.plays, 2); // reopening is silent
+    EXPECT_EQ(player.played.size(), 2); // reopening is silent
 
     defaults->set(QStringLiteral("completionSound"), false);
     QTest::keyClick(kept->doneButton(), Qt::Key_Space);
     EXPECT_TRUE(storedIdea(b.id)->isDone);
-    EXPECT_EQ(player.plays, 2);
+    EXPECT_EQ(player.played.size(), 2);
 }
 
 TEST_F(IdeasViewTest, MoveMenuOffersTheListsAndMovingRemovesTheCard)

@@ -2,7 +2,7 @@
 
 #include "click_tracker.h"
 #include "completion_sound.h"
-#include "sound_player.h"
+#include "recording_player.h"
 #include "store_fixture.h"
 
 #include <QTimeZone>
@@ -19,18 +19,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
 }
 
 // Counts what the completion sound would play.
-class CountingPlayer final : public SoundPlayer {
-public:
-    bool play(const QString &, float) override
-    {
-        ++plays;
-        return true;
-    }
-    void stop() override {}
-
-    int plays = 0;
-};
-
 // A store with a settable clock in a fixed zone, English texts, a click
 // tracker and a silent completion sound; widgets start in light appearance.
 class TodayTest : public StoreTest {
@@ -47,7 +35,7 @@ protected:
 
     ClickTracker tracker;
     QTimeZone zone{"Europe/Berlin"};
-    CountingPlayer player;
+    RecordingPlayer player;
     CompletionSound sound{*defaults, player};
 };
 

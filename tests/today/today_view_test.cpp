@@ -321,7 +321,7 @@ TEST_F(AgendaFixture, CompletingOnTheCardKeepsItAndItsWidgets)
     water->setFocus();
     QTest::keyClick(water, Qt::Key_Space); // a non-mouse click counts
     EXPECT_TRUE(store().committed().projects[0].lists[1].items[4].isDone);
-    EXPECT_EQ(player.plays, 1);
+    EXPECT_EQ(player.played.size(), 1);
     EXPECT_EQ(v.card(garden.lists[1].id), beds);
     EXPECT_EQ(v.card(house.lists[0].id), kitchen);
     EXPECT_EQ(beds->row(garden.lists[1].items[0].id), weed);
@@ -333,20 +333,20 @@ TEST_F(AgendaFixture, CompletingOnTheCardKeepsItAndItsWidgets)
     EXPECT_EQ(beds->row(garden.lists[1].items[0].id), weed);
     EXPECT_EQ(texts(beds), (QStringList{"weed", "water"})); // the newest first
     EXPECT_EQ(weed->accessibleName(), "Mark incomplete");
-    EXPECT_EQ(player.plays, 2);
+    EXPECT_EQ(player.played.size(), 2);
     EXPECT_EQ(v.cards("overdue").size(), 2);
 
     // Reopening plays nothing and brings the task back as open, first.
     click(water);
     EXPECT_FALSE(store().committed().projects[0].lists[1].items[4].isDone);
     EXPECT_EQ(texts(beds), (QStringList{"water", "weed"}));
-    EXPECT_EQ(player.plays, 2);
+    EXPECT_EQ(player.played.size(), 2);
 
     // Without the sound setting, completing is silent.
     defaults->set("completionSound", false);
     click(water);
     EXPECT_TRUE(store().committed().projects[0].lists[1].items[4].isDone);
-    EXPECT_EQ(player.plays, 2);
+    EXPECT_EQ(player.played.size(), 2);
 }
 
 TEST_F(AgendaFixture, ADoubleClickTogglesOnceWhenRowsMove)
@@ -359,7 +359,7 @@ TEST_F(AgendaFixture, ADoubleClickTogglesOnceWhenRowsMove)
     click(row, true);
     EXPECT_EQ(saves.count(), 1);
     EXPECT_TRUE(store().committed().projects[1].lists[0].items[0].isDone);
-    EXPECT_EQ(player.plays, 1);
+    EXPECT_EQ(player.played.size(), 1);
 }
 
 TEST_F(AgendaFixture, OpenListCallsBackWithTheCardsProjectAndList)
