@@ -1517,13 +1517,7 @@ public:
         }
         room(2 * keyRoom);
         put("],\"ideas\":[");
-        const qsizetype ideasBegin = static_cast<qsizetype>(used());
-        if (was && was->project.ideas.isSharedWith(project.ideas))
-            copy(was->text, was->ideas);
-        else
-            elements(project.ideas, &Emitter::item);
-        if (spans)
-            spans->ideas = {ideasBegin, static_cast<qsizetype>(used())};
+        elements(project, &Project::ideas, &Encoded::Piece::ideas, &Emitter::item, was, spans);
         // The total, for readers that know only this key.
         Seconds total = project.earlierSeconds;
         for (const WorkSession &session : project.sessions)
@@ -1532,13 +1526,7 @@ public:
         put("],\"seconds\":");
         number("seconds", total);
         put(",\"sessions\":[");
-        const qsizetype sessionsBegin = static_cast<qsizetype>(used());
-        if (was && was->project.sessions.isSharedWith(project.sessions))
-            copy(was->text, was->sessions);
-        else
-            elements(project.sessions, &Emitter::workSession);
-        if (spans)
-            spans->sessions = {sessionsBegin, static_cast<qsizetype>(used())};
+        elements(project, &Project::sessions, &Encoded::Piece::sessions, &Emitter::workSession, was, spans);
         room(keyRoom + numberRoom + 2);
         put("],\"earlierSeconds\":");
         number("earlierSeconds", project.earlierSeconds);
@@ -1563,6 +1551,21 @@ private:
         if (!encodesAlike(lists[at], list))
             return nullptr;
         return &was.lists[static_cast<size_t>(at)];
+    }
+
+    // The project's elements of one kind, copied from was while the list is still the same one;
+    // spans receives where they lie.
+    template<typename T>
+    void elements(const Project &project, QList<T> Project::*values, Encoded::Span Encoded::Piece::*where,
+                  void (Emitter::*write)(const T &), const Encoded::Piece *was, Encoded::Piece *spans)
+    {
+        const qsizetype begin = static_cast<qsizetype>(used());
+        if (was && (was->project.*values).isSharedWith(project.*values))
+            copy(was->text, was->*where);
+        else
+            elements(project.*values, write);
+        if (spans)
+            spans->*where = {begin, static_cast<qsizetype>(used())};
     }
 
     void copy(const QByteArray &from, const Encoded::Span &span)
