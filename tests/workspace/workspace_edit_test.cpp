@@ -1,8 +1,7 @@
 #include "workspace.h"
 
 #include "project_form.h"
-#include "route.h"
-#include "store_fixture.h"
+#include "workspace_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,25 +13,15 @@
 namespace {
 
 // The project form as the main window presents it.
-class WorkspaceEditTest : public StoreTest {
+class WorkspaceEditTest : public WorkspaceTest {
 protected:
+    // The workspace over the projects, shown and exposed.
     Workspace &make(QList<Project> projects)
     {
-        Store::Library library;
-        library.projects = std::move(projects);
-        open();
-        EXPECT_TRUE(StoreTestAccess::commit(store(), library));
-        route = std::make_unique<Route>(defaults.get());
-        workspace = std::make_unique<Workspace>(&store(), route.get(), defaults.get());
-        workspace->resize(1080, 680);
+        WorkspaceTest::make(std::move(projects));
         workspace->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(workspace.get()));
         return *workspace;
-    }
-    void TearDown() override
-    {
-        workspace.reset();
-        route.reset();
     }
     ProjectForm *sheet()
     {
@@ -43,9 +32,6 @@ protected:
         });
         return form;
     }
-
-    std::unique_ptr<Route> route;
-    std::unique_ptr<Workspace> workspace;
 };
 
 TEST_F(WorkspaceEditTest, NewProjectSheetCreatesAndSelects)
