@@ -10,10 +10,8 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -36,9 +34,8 @@ QDate dayOf(Instant at, const QTimeZone &zone)
 // Rows
 
 LogRow::LogRow(QWidget *parent)
-    : QWidget(parent)
+    : RowButton(parent)
 {
-    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Edit"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -108,21 +105,6 @@ void LogRow::paintEvent(QPaintEvent *)
     painter.setPen(Color::system(SystemColor::secondaryLabel, appearance));
     painter.drawText(detailRect, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(captionFont).elidedText(m_detail, Qt::ElideRight, detailRect.width()));
-}
-
-void LogRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
-void LogRow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        Q_EMIT clicked();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void LogRow::contextMenuEvent(QContextMenuEvent *event)

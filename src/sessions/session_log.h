@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records.h"
+#include "row_button.h"
 #include "session_form.h"
 
 #include <QHash>
@@ -19,7 +20,7 @@ class QVBoxLayout;
 class Store;
 
 // One clickable row of the log: a title over a detail line, the duration and a pencil.
-class LogRow final : public QWidget {
+class LogRow final : public RowButton {
     Q_OBJECT
 
 public:
@@ -32,13 +33,10 @@ public:
     QSize sizeHint() const override;
 
 Q_SIGNALS:
-    void clicked();
     void menuRequested(const QPoint &globalPos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
