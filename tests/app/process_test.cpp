@@ -406,6 +406,17 @@ bool onCI()
     return qEnvironmentVariable("CI") == QLatin1String("true");
 }
 
+// Skips the test where a helper program could not start; on CI, where every helper is installed,
+// fails it instead.
+#define REQUIRE_STARTED(helper, program)                                                            \
+    do {                                                                                            \
+        if (!(helper).isReady()) {                                                                  \
+            if (onCI())                                                                             \
+                FAIL() << program " did not start";                                                 \
+            GTEST_SKIP() << "no " program;                                                          \
+        }                                                                                           \
+    } while (false)
+
 // A helper process that prints one line (a display number, a bus address) once it is ready.
 class Helper {
 public:
@@ -471,11 +482,7 @@ public:
 TEST(Process, RunsOnAnXDisplayWithoutATrayAndQuits)
 {
     const XServer x;
-    if (!x.isReady()) {
-        if (onCI())
-            FAIL() << "Xvfb did not start";
-        GTEST_SKIP() << "no Xvfb";
-    }
+    REQUIRE_STARTED(x, "Xvfb");
     Sandbox box;
     auto vantlo = box.launch(box.environment(QStringLiteral("xcb"), x.display()));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(box.socketPath()) || vantlo->state() == QProcess::NotRunning; }));
@@ -486,11 +493,7 @@ TEST(Process, RunsOnAnXDisplayWithoutATrayAndQuits)
 TEST(Process, TheMainWindowOpensAtLaunchAndRepairsAStaleSelection)
 {
     const XServer x;
-    if (!x.isReady()) {
-        if (onCI())
-            FAIL() << "Xvfb did not start";
-        GTEST_SKIP() << "no Xvfb";
-    }
+    REQUIRE_STARTED(x, "Xvfb");
     Sandbox box;
     Project garden = project(QStringLiteral("Garden"));
     TodoList tools;
@@ -580,19 +583,11 @@ QByteArray iconPixels(QDBusConnection &bus, const QString &service)
 TEST(Process, TrayItemWithAHostShowsTheGhostAndTicksItsToolTip)
 {
     const XServer x;
-    if (!x.isReady()) {
-        if (onCI())
-            FAIL() << "Xvfb did not start";
-        GTEST_SKIP() << "no Xvfb";
-    }
+    REQUIRE_STARTED(x, "Xvfb");
     Sandbox box;
     PrivateBus::writeConfig(box.path("home") + QStringLiteral("/bus.conf"));
     const PrivateBus bus(box.path("home") + QStringLiteral("/bus.conf"));
-    if (!bus.isReady()) {
-        if (onCI())
-            FAIL() << "dbus-daemon did not start";
-        GTEST_SKIP() << "no dbus-daemon";
-    }
+    REQUIRE_STARTED(bus, "dbus-daemon");
     QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-host"));
     ASSERT_TRUE(connection.isConnected());
     FakeWatcher watcher;
