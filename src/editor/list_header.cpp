@@ -50,21 +50,6 @@ bool movesFocus(const QFocusEvent *event)
     return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
 }
 
-// Each setter below tells the widget even when the value stays: set only a different one.
-void setHelp(QWidget *widget, const QString &text, bool name)
-{
-    if (widget->toolTip() != text)
-        widget->setToolTip(text);
-    if (name && widget->accessibleName() != text)
-        widget->setAccessibleName(text);
-}
-
-void setText(QAction *action, const QString &text)
-{
-    if (action->text() != text)
-        action->setText(text);
-}
-
 } // namespace
 
 ListHeader::ListHeader(Store &store, QUuid listID, bool isPopup, QWidget *parent)
@@ -278,16 +263,16 @@ void ListHeader::refresh()
         const std::optional<Instant> deadline = list ? list->deadline : std::nullopt;
         m_overdue = list && isOverdue(*list, m_store.now(), zone);
         m_deadlineButton->setLabel(deadline ? dueText(*deadline, zone) : QString());
-        setHelp(m_deadlineButton, deadline ? QStringLiteral("Change deadline") : QStringLiteral("Add deadline"), false);
+        Look::setHelp(m_deadlineButton, deadline ? QStringLiteral("Change deadline") : QStringLiteral("Add deadline"), false);
         m_deadlineButton->setForeground(m_overdue ? Color::system(SystemColor::red)
                                         : deadline ? Color::kelvorBlue()
                                                    : Color::system(SystemColor::secondaryLabel));
-        setText(m_deadlineAction, deadline ? QStringLiteral("Change Deadline…") : QStringLiteral("Add Deadline…"));
+        m_deadlineAction->setText(deadline ? QStringLiteral("Change Deadline…") : QStringLiteral("Add Deadline…"));
 
         const bool hasNote = list && list->note.has_value();
         m_noteButton->setSymbol(hasNote ? QStringLiteral("note.text") : QStringLiteral("note.text.badge.plus"));
-        setHelp(m_noteButton, hasNote ? QStringLiteral("Edit note") : QStringLiteral("Add note"), true);
-        setText(m_noteAction, hasNote ? QStringLiteral("Edit Note") : QStringLiteral("Add Note"));
+        Look::setHelp(m_noteButton, hasNote ? QStringLiteral("Edit note") : QStringLiteral("Add note"), true);
+        m_noteAction->setText(hasNote ? QStringLiteral("Edit Note") : QStringLiteral("Add Note"));
 
         ensureCard(hasNote);
     }

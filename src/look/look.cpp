@@ -220,4 +220,12 @@ void Look::setForeground(QWidget *widget, const DynamicColor &color)
     existing->setColor(color);
 }
 
+void Look::setHelp(QWidget *widget, const QString &text, bool named)
+{
+    if (widget->toolTip() != text)
+        widget->setToolTip(text);
+    if (named && widget->accessibleName() != text)
+        widget->setAccessibleName(text);
+}
+
 #include "look.moc"

@@ -40,6 +40,10 @@ public:
     // resolved again whenever the widget's appearance changes.
     static void setForeground(QWidget *widget, const DynamicColor &color);
 
+    // The widget's tooltip and, when named, its accessible name. Qt tells the widget of each
+    // even when the value stays, so only a different one is set.
+    static void setHelp(QWidget *widget, const QString &text, bool named = true);
+
 Q_SIGNALS:
     // The application palette changed between light and dark.
     void appearanceChanged(Appearance appearance);

@@ -168,7 +168,7 @@ void ScrollTuner::schedule()
 
 void ScrollTuner::watch(QAbstractScrollArea *area)
 {
-    if (m_watched == area)
+    if (m_watched == area && (!area || m_viewport == area->viewport()))
         return;
     if (m_viewport)
         m_viewport->removeEventFilter(this);
@@ -209,10 +209,6 @@ void ScrollTuner::tune()
             restyled = true;
         }
     }
-    if (m_viewport != area->viewport()) {
-        m_watched = nullptr;
-        watch(area);
-    }
     for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
         layOutOnlyToShowOrHide(area, bar);
     if (restyled) {
@@ -238,15 +234,20 @@ void ScrollTuner::tune()
     }
 }
 
+bool ScrollTuner::laysOutOnlyToShowOrHide(const QAbstractScrollArea *area)
+{
+    return area->verticalScrollBar()->property(coalescedKey).toBool()
+        && area->horizontalScrollBar()->property(coalescedKey).toBool();
+}
+
 bool ScrollTuner::refitContent()
 {
     auto *area = qobject_cast<QScrollArea *>(m_watched.data());
-    if (!area || !area->widgetResizable() || !area->widget()
-        || !area->verticalScrollBar()->property(coalescedKey).toBool()
-        || !area->horizontalScrollBar()->property(coalescedKey).toBool())
+    if (!area || !area->widgetResizable() || !area->widget() || !laysOutOnlyToShowOrHide(area))
         return false;
     // Fits the content to its new size and sets the scroll ranges, without laying the
-    // area's own children out.
+    // area's own children out. It also asks the area's parent for a layout, which finds
+    // every geometry in place: cheap beside the area's search of all its descendants.
     area->setWidgetResizable(true);
     return barsShownAsNeeded(area);
 }

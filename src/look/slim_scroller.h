@@ -35,6 +35,8 @@ public:
     // The style of slim scroll bars (thin, transient), shared by all tuned areas.
     static QStyle *slimStyle();
     static bool isSlim(const QScrollBar *bar);
+    // Whether the area lays its children out only when a bar must show or hide.
+    static bool laysOutOnlyToShowOrHide(const QAbstractScrollArea *area);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

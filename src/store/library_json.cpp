@@ -1170,7 +1170,7 @@ bool encodesAlike(const Project &was, const Project &is)
     return was.id == is.id && was.lists.isSharedWith(is.lists) && was.ideas.isSharedWith(is.ideas)
         && was.sessions.isSharedWith(is.sessions) && sameBits(was.lastWorkedAt, is.lastWorkedAt)
         && sameBits(was.earlierSeconds, is.earlierSeconds) && was.isCompleted == is.isCompleted
-        && was.name == is.name && was.emoji == is.emoji && was.background == is.background && was.logo == is.logo;
+        && was.name == is.name && was.emoji == is.emoji && was.background == is.background && sameImage(was.logo, is.logo);
 }
 
 
@@ -1538,8 +1538,7 @@ private:
     static const Encoded::Span *previousList(const Encoded::Piece &was, const TodoList &list, qsizetype position)
     {
         const QList<TodoList> &lists = was.project.lists;
-        if (static_cast<size_t>(lists.size()) != was.lists.size())
-            return nullptr;
+        Q_ASSERT(static_cast<size_t>(lists.size()) == was.lists.size());
         qsizetype at = position;
         if (at >= lists.size() || lists[at].id != list.id) {
             const auto found = std::find_if(lists.cbegin(), lists.cend(),
@@ -1767,12 +1766,6 @@ const std::shared_ptr<const Encoded::Piece> *Encoded::find(const Project &projec
     if (at < 0 || at >= count)
         return nullptr;
     return &pieces[static_cast<size_t>(at)];
-}
-
-const std::shared_ptr<const Encoded::Piece> *Encoded::reusable(const Project &project, qsizetype position) const
-{
-    const auto *piece = find(project, position);
-    return piece && encodesAlike((*piece)->project, project) ? piece : nullptr;
 }
 
 std::vector<QByteArrayView> Encoded::parts() const

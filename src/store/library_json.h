@@ -47,8 +47,6 @@ struct Encoded {
 
     // The text last written for the project with this id, looked for at position first; or nullptr.
     const std::shared_ptr<const Piece> *find(const Project &project, qsizetype position) const;
-    // The text of the project, or nullptr when it must be encoded again.
-    const std::shared_ptr<const Piece> *reusable(const Project &project, qsizetype position) const;
     // The document's bytes, part after part; they stay valid while this is unchanged.
     std::vector<QByteArrayView> parts() const;
     // The parts copied into one buffer.

@@ -30,8 +30,7 @@ bool TodoItem::operator==(const TodoItem &o) const
 
 bool TodoList::operator==(const TodoList &o) const
 {
-    return id == o.id && textEqual(title, o.title) && createdAt == o.createdAt && lastWorkedAt == o.lastWorkedAt
-        && same(note, o.note) && same(background, o.background) && deadline == o.deadline && items == o.items;
+    return sameContent(o) && lastWorkedAt == o.lastWorkedAt;
 }
 
 bool TodoList::sameContent(const TodoList &o) const
@@ -45,17 +44,33 @@ bool WorkSession::operator==(const WorkSession &o) const
     return id == o.id && start == o.start && seconds == o.seconds;
 }
 
+bool sameImage(const std::optional<QByteArray> &a, const std::optional<QByteArray> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || a->isSharedWith(*b) || *a == *b;
+}
+
+namespace {
+
+// Every field of a project but its time stamp, its lists and its logged time.
+bool sameOwnFields(const Project &a, const Project &b)
+{
+    return a.id == b.id && textEqual(a.name, b.name) && same(a.background, b.background) && same(a.emoji, b.emoji)
+        && sameImage(a.logo, b.logo) && a.isCompleted == b.isCompleted && a.ideas == b.ideas;
+}
+
+} // namespace
+
 bool Project::operator==(const Project &o) const
 {
-    return id == o.id && textEqual(name, o.name) && lastWorkedAt == o.lastWorkedAt && same(background, o.background)
-        && same(emoji, o.emoji) && logo == o.logo && isCompleted == o.isCompleted && lists == o.lists
-        && ideas == o.ideas && sessions == o.sessions && earlierSeconds == o.earlierSeconds;
+    return sameOwnFields(*this, o) && lastWorkedAt == o.lastWorkedAt && lists == o.lists && sessions == o.sessions
+        && earlierSeconds == o.earlierSeconds;
 }
 
 bool Project::sameContent(const Project &o, bool withTime) const
 {
-    if (!(id == o.id && textEqual(name, o.name) && same(background, o.background) && same(emoji, o.emoji)
-          && logo == o.logo && isCompleted == o.isCompleted && ideas == o.ideas))
+    if (!sameOwnFields(*this, o))
         return false;
     if (withTime && !(sessions == o.sessions && earlierSeconds == o.earlierSeconds))
         return false;

@@ -103,6 +103,9 @@ struct DeletedEntry {
     QString title() const;
 };
 
+// Equal image bytes; the very same (shared) bytes are equal at once.
+bool sameImage(const std::optional<QByteArray> &a, const std::optional<QByteArray> &b);
+
 // Projects pairwise sameContent.
 bool sameContent(const QList<Project> &a, const QList<Project> &b, bool withTime);
 

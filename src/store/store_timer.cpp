@@ -305,8 +305,7 @@ void Store::recordCompletions(Library &library) const
                 oldLists.insert(list.id, &list);
         for (const TodoList &list : project.lists) {
             const TodoList *before = oldLists.value(list.id);
-            if (before && before->items.constData() == list.items.constData()
-                && before->items.size() == list.items.size())
+            if (before && before->items.isSharedWith(list.items))
                 unchanged.lists.insert({project.id, list.id});
         }
     }

@@ -49,27 +49,21 @@ QUuid KeyedRowsModel::idAt(int row) const
 
 void KeyedRowsModel::sync(const QList<Row> &rows)
 {
-    // The same ids in the same places: only the rows that changed are told.
+    // With the same ids in the same places, nothing is removed or moved: only the rows that
+    // changed are told, with no set of ids built.
     bool placed = rows.size() == m_rows.size();
     for (qsizetype i = 0; placed && i < rows.size(); ++i)
         placed = rows[i].id == m_rows.at(i).id;
-    if (placed) {
-        for (int i = 0; i < rows.size(); ++i) {
-            if (!(m_rows.at(i) == rows[i])) {
-                m_rows[i] = rows[i];
-                Q_EMIT dataChanged(index(i), index(i));
+    if (!placed) {
+        QSet<QUuid> wanted;
+        for (const Row &row : rows)
+            wanted.insert(row.id);
+        for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+            if (!wanted.contains(m_rows[i].id)) {
+                beginRemoveRows({}, i, i);
+                m_rows.removeAt(i);
+                endRemoveRows();
             }
-        }
-        return;
-    }
-    QSet<QUuid> wanted;
-    for (const Row &row : rows)
-        wanted.insert(row.id);
-    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-        if (!wanted.contains(m_rows[i].id)) {
-            beginRemoveRows({}, i, i);
-            m_rows.removeAt(i);
-            endRemoveRows();
         }
     }
     for (int i = 0; i < rows.size(); ++i) {

@@ -63,14 +63,6 @@ void setButtonSymbol(QToolButton *button, const QString &symbol, const DynamicCo
     Symbols::mark(button, symbol);
 }
 
-void setHelp(QWidget *widget, const QString &text)
-{
-    if (widget->toolTip() != text)
-        widget->setToolTip(text);
-    if (widget->accessibleName() != text)
-        widget->setAccessibleName(text);
-}
-
 // The mark at an icon's bottom-right corner: the symbol on a window-coloured disc.
 void paintMark(QPainter *painter, const QRectF &icon, const QString &symbol, Appearance appearance)
 {
@@ -120,7 +112,7 @@ void TodayRow::refresh()
     Q_UNUSED(store);
 #endif
     m_count = count;
-    setHelp(this, count > 0 ? QStringLiteral("Today, %1 open tasks due").arg(count) : QStringLiteral("Today"));
+    Look::setHelp(this, count > 0 ? QStringLiteral("Today, %1 open tasks due").arg(count) : QStringLiteral("Today"));
     // Repainted only when something it paints changed.
     const Painted painted{count, m_workspace->route()->page() == Route::Page::today,
                           m_workspace->defaults()->boolean(QStringLiteral("compactProjects")),
@@ -380,14 +372,14 @@ ProjectRail::ProjectRail(Workspace *workspace, QWidget *parent)
     column->addWidget(line);
     column->addWidget(m_footer);
 
-    setHelp(m_newProject, QStringLiteral("New project"));
+    Look::setHelp(m_newProject, QStringLiteral("New project"));
     m_newProject->setText(QStringLiteral("New Project"));
     setButtonSymbol(m_newProject, QStringLiteral("plus.circle"), Color::system(SystemColor::label));
     m_newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     connect(m_newProject, &QToolButton::clicked, this, [this] { m_workspace->edit(std::nullopt); });
-    setHelp(m_deleted, QStringLiteral("Recently Deleted"));
+    Look::setHelp(m_deleted, QStringLiteral("Recently Deleted"));
     connect(m_deleted, &QToolButton::clicked, this, [this] { m_workspace->route()->setPage(Route::Page::deleted); });
-    setHelp(m_settings, QStringLiteral("Settings"));
+    Look::setHelp(m_settings, QStringLiteral("Settings"));
     setButtonSymbol(m_settings, QStringLiteral("gearshape"), Color::system(SystemColor::label));
     connect(m_settings, &QToolButton::clicked, this, &ProjectRail::settingsRequested);
 
@@ -411,7 +403,7 @@ void ProjectRail::refresh()
 
     setButtonSymbol(m_completed, showCompleted ? QStringLiteral("archivebox.fill") : QStringLiteral("archivebox"),
                     showCompleted ? Color::kelvorBlue() : Color::system(SystemColor::secondaryLabel));
-    setHelp(m_completed, showCompleted ? QStringLiteral("Hide completed projects") : QStringLiteral("Show completed projects"));
+    Look::setHelp(m_completed, showCompleted ? QStringLiteral("Hide completed projects") : QStringLiteral("Show completed projects"));
     const bool deletedPage = route->page() == Route::Page::deleted;
     setButtonSymbol(m_deleted, deletedPage ? QStringLiteral("trash.fill") : QStringLiteral("trash"),
                     deletedPage ? Color::kelvorBlue() : Color::system(SystemColor::label));

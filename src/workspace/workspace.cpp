@@ -142,7 +142,7 @@ QList<TodoList> Workspace::orderedLists() const
         return {};
     if (!setting("recentLists"))
         return shown->lists;
-    if (!m_orderedFrom.isSharedWith(shown->lists) || m_orderedFrom.isEmpty()) {
+    if (!m_orderedFrom.isSharedWith(shown->lists)) {
         m_orderedFrom = shown->lists;
         m_ordered = byRecency(shown->lists);
     }

@@ -165,7 +165,7 @@ void Workspace::refreshLayout()
     m_rail->setVisible(!listOnly);
     m_railDivider->setVisible(!listOnly);
     const int width = setting("compactProjects") ? compactRailWidth : railWidth;
-    if (m_rail->width() != width || m_rail->minimumWidth() != width)
+    if (m_rail->minimumWidth() != width || m_rail->maximumWidth() != width)
         m_rail->setFixedWidth(width);
     QColor window = QApplication::palette().color(QPalette::Window);
     window.setAlphaF(0.85f);
@@ -196,8 +196,8 @@ void Workspace::refreshLayout()
         m_statsView->show();
     }
 
-    if (minimumSize() != minimumContentSize())
-        setMinimumSize(minimumContentSize());
+    if (const QSize least = minimumContentSize(); minimumSize() != least)
+        setMinimumSize(least);
     const QString text = title();
     if (windowTitle() != text) {
         setWindowTitle(text);

@@ -120,6 +120,8 @@ TEST_F(SlimScrollerTest, BarsFollowTheContentGrowingAndShrinking)
 {
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ASSERT_TRUE(tuned(slimScroller(content)));
+    // Also after a new release of Qt, whose private names it depends on.
+    ASSERT_TRUE(ScrollTuner::laysOutOnlyToShowOrHide(&area));
     QScrollBar *v = area.verticalScrollBar();
     QScrollBar *h = area.horizontalScrollBar();
     const struct {
@@ -139,8 +141,9 @@ TEST_F(SlimScrollerTest, BarsFollowTheContentGrowingAndShrinking)
         EXPECT_EQ(h->maximum(), wide - page.width());
         EXPECT_EQ(v->isVisibleTo(&area), tall > page.height());
         EXPECT_EQ(h->isVisibleTo(&area), wide > page.width());
-        if (v->isVisibleTo(&area))
+        if (v->isVisibleTo(&area)) {
             EXPECT_EQ(v->parentWidget()->geometry().right(), area.width() - 1);
+        }
     }
 }
 

@@ -349,9 +349,12 @@ struct Fault {
 
 int calls[5];
 Fault active;
+QStringList created; // the files opened to be made new
 
 int fakeOpen(const char *path, int flags, mode_t mode)
 {
+    if ((flags & O_CREAT) && (flags & O_EXCL))
+        created.append(QFile::decodeName(path));
     if (++calls[0] == active.openFailsAt) {
         errno = ENOSPC;
         return -1;
@@ -440,6 +443,31 @@ TEST_F(LibraryFileTest, AFailureAtAnyStepOfTheWriteLeavesEverythingAsItWas)
         EXPECT_TRUE(s.errorMessage()->startsWith(QStringLiteral("Could not save changes. ")));
     }
     EXPECT_TRUE(Access::apply(s, s.committed(), QStringLiteral("Again")));
+}
+
+// A save's temporaries, of the library and of its backup, are named as the clean-up at load
+// looks for them: were the run killed before the rename, none would stay behind.
+TEST_F(LibraryFileTest, TheTemporariesOfASaveAreThoseTheNextLoadRemoves)
+{
+    Store &s = open();
+    active = {"none"};
+    std::fill(std::begin(calls), std::end(calls), 0);
+    created.clear();
+    durable::calls() = {fakeOpen, fakeWritev, fakeFsync, fakeClose, fakeRename, durable::systemCalls().unlink};
+    const bool saved = Access::apply(s, libraryOf(2), QStringLiteral("Edit"));
+    s.flushBackup();
+    durable::calls() = durable::systemCalls();
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(std::any_of(created.cbegin(), created.cend(), [&](const QString &p) { return p.startsWith(folder() + QStringLiteral("/.")); }));
+    ASSERT_TRUE(std::any_of(created.cbegin(), created.cend(), [&](const QString &p) { return p.startsWith(backupFolder()); }));
+    for (const QString &path : created) {
+        ASSERT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        writeFile(path, "partial");
+    }
+    close();
+    open();
+    for (const QString &path : created)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
 }
 
 TEST_F(LibraryFileTest, AFileOfManyPartsIsWrittenWholeThroughShortWrites)
