@@ -42,11 +42,9 @@ inline bool list(const TodoList &a, const TodoList &b)
 
 inline bool project(const Project &a, const Project &b)
 {
-    const bool logo = a.logo.has_value() == b.logo.has_value()
-        && (!a.logo || a.logo->isSharedWith(*b.logo) || *a.logo == *b.logo);
     return a.id == b.id && records(a.lists, b.lists) && records(a.ideas, b.ideas) && records(a.sessions, b.sessions)
         && text(a.name, b.name) && a.lastWorkedAt == b.lastWorkedAt && text(a.background, b.background)
-        && text(a.emoji, b.emoji) && logo && a.isCompleted == b.isCompleted && a.earlierSeconds == b.earlierSeconds;
+        && text(a.emoji, b.emoji) && sameImage(a.logo, b.logo) && a.isCompleted == b.isCompleted && a.earlierSeconds == b.earlierSeconds;
 }
 
 } // namespace Unchanged

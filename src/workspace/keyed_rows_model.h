@@ -66,3 +66,49 @@ private:
 // frame, no scroll bars, one selection, rows dragged to reorder, the parent's
 // background showing through, and a context menu asked of the owner.
 void setUpRowList(QListView *list, KeyedRowsModel *model);
+
+// The rows a column built, each kept while its record (by same) and the context it was built
+// in stay unchanged. A pass asks for the rows of one refresh; a row it did not ask for is
+// forgotten when it ends.
+template<typename Record, typename Context>
+class KeptRows {
+public:
+    using Same = bool (*)(const Record &, const Record &);
+    explicit KeptRows(Same same)
+        : m_same(same)
+    {
+    }
+
+    void beginPass() { ++m_pass; }
+
+    // The kept row of the record, or the one build() makes, kept from now on.
+    template<typename Build>
+    KeyedRowsModel::Row row(const QUuid &id, const Record &record, const Context &context, Build build)
+    {
+        if (const auto found = m_kept.find(id);
+            found != m_kept.end() && found->context == context && m_same(found->record, record)) {
+            found->pass = m_pass;
+            return found->row;
+        }
+        KeyedRowsModel::Row row = build();
+        m_kept.insert(id, Kept{record, context, row, m_pass});
+        return row;
+    }
+
+    void endPass()
+    {
+        const quint64 pass = m_pass;
+        m_kept.removeIf([pass](const auto &entry) { return entry.value().pass != pass; });
+    }
+
+private:
+    struct Kept {
+        Record record; // shares its lists with the record the row was built from
+        Context context;
+        KeyedRowsModel::Row row;
+        quint64 pass = 0; // the pass that last asked for it
+    };
+    QHash<QUuid, Kept> m_kept;
+    quint64 m_pass = 0;
+    Same m_same;
+};

@@ -300,27 +300,21 @@ void ListsColumn::refresh()
     // What a summary reads besides its list: the day (for overdue), the zone and the locale (for the date).
     const SummaryDay day{QDateTime::fromSecsSinceEpoch(qint64(std::floor(now + unixEpochOffset)), zone).date(),
                          zone.id(), QLocale().name()};
-    ++m_generation;
+    m_built.beginPass();
     QList<KeyedRowsModel::Row> rows;
     const QList<TodoList> lists = m_workspace->orderedLists();
     for (const TodoList &list : lists) {
         const bool selected = current && current->id == list.id;
         // A list unchanged since its row was built keeps that row.
-        if (const auto found = m_built.find(list.id); found != m_built.end() && found->selected == selected
-            && found->recent == recent && found->day == day && Unchanged::list(found->list, list)) {
-            found->generation = m_generation;
-            rows.append(found->row);
-            continue;
-        }
-        KeyedRowsModel::Row row = summary(list, selected, now, zone);
-        row.flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (!recent)
-            row.flags |= Qt::ItemIsDragEnabled;
-        m_built.insert(list.id, Built{list, selected, recent, day, row, m_generation});
-        rows.append(row);
+        rows.append(m_built.row(list.id, list, RowContext{selected, recent, day}, [&] {
+            KeyedRowsModel::Row row = summary(list, selected, now, zone);
+            row.flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (!recent)
+                row.flags |= Qt::ItemIsDragEnabled;
+            return row;
+        }));
     }
-    const quint64 generation = m_generation;
-    m_built.removeIf([generation](const auto &entry) { return entry.value().generation != generation; });
+    m_built.endPass();
     m_syncing = true;
     m_model->sync(rows);
     const int selected = current ? m_model->rowOf(current->id) : -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyed_rows_model.h"
+#include "unchanged.h"
 #include "row_button.h"
 #include "records.h"
 
@@ -99,14 +100,12 @@ private:
         QString locale;
         bool operator==(const SummaryDay &other) const = default;
     };
-    struct Built {
-        TodoList list;
+    // What a row is built from besides its list.
+    struct RowContext {
         bool selected = false;
         bool recent = false;
         SummaryDay day;
-        KeyedRowsModel::Row row;
-        quint64 generation = 0; // the refresh that last used it
+        bool operator==(const RowContext &other) const = default;
     };
-    QHash<QUuid, Built> m_built;
-    quint64 m_generation = 0;
+    KeptRows<TodoList, RowContext> m_built{Unchanged::list};
 };

@@ -432,37 +432,33 @@ void ProjectRail::refresh()
 
     const std::optional<QUuid> activeTimer = store->activeProjectID();
     const std::optional<Project> shown = route->page() == Route::Page::project ? m_workspace->project() : std::nullopt;
-    ++m_generation;
+    m_built.beginPass();
     auto rowOf = [&](const Project &project) {
         const RowContext context{activeTimer == project.id, shown && shown->id == project.id, compact,
                                  !project.isCompleted && !recent, badge};
         // A project unchanged since its row was built keeps that row.
-        if (const auto found = m_built.find(project.id);
-            found != m_built.end() && found->context == context && Unchanged::project(found->project, project)) {
-            found->generation = m_generation;
-            return found->row;
-        }
-        KeyedRowsModel::Row row;
-        row.id = project.id;
-        const int remaining = project.remainingCount();
-        row.data.insert(ProjectRowDelegate::nameRole, project.name);
-        row.data.insert(ProjectRowDelegate::contentRole, QVariant::fromValue(ProjectIcon::content(project)));
-        row.data.insert(ProjectRowDelegate::completedRole, project.isCompleted);
-        row.data.insert(ProjectRowDelegate::remainingRole, remaining);
-        row.data.insert(ProjectRowDelegate::doneRole, project.doneCount());
-        row.data.insert(ProjectRowDelegate::timerRole, activeTimer == project.id);
-        row.data.insert(ProjectRowDelegate::selectedRole, shown && shown->id == project.id);
-        row.data.insert(ProjectRowDelegate::compactRole, compact);
-        row.data.insert(ProjectRowDelegate::badgeRole, badge);
-        const QString counted = project.name + QStringLiteral(", ") + QString::number(remaining)
-            + QStringLiteral(" tasks left");
-        row.data.insert(Qt::ToolTipRole, compact ? counted : project.name);
-        row.data.insert(Qt::AccessibleTextRole, counted);
-        row.flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (context.draggable)
-            row.flags |= Qt::ItemIsDragEnabled;
-        m_built.insert(project.id, Built{project, context, row, m_generation});
-        return row;
+        return m_built.row(project.id, project, context, [&] {
+            KeyedRowsModel::Row row;
+            row.id = project.id;
+            const int remaining = project.remainingCount();
+            row.data.insert(ProjectRowDelegate::nameRole, project.name);
+            row.data.insert(ProjectRowDelegate::contentRole, QVariant::fromValue(ProjectIcon::content(project)));
+            row.data.insert(ProjectRowDelegate::completedRole, project.isCompleted);
+            row.data.insert(ProjectRowDelegate::remainingRole, remaining);
+            row.data.insert(ProjectRowDelegate::doneRole, project.doneCount());
+            row.data.insert(ProjectRowDelegate::timerRole, activeTimer == project.id);
+            row.data.insert(ProjectRowDelegate::selectedRole, shown && shown->id == project.id);
+            row.data.insert(ProjectRowDelegate::compactRole, compact);
+            row.data.insert(ProjectRowDelegate::badgeRole, badge);
+            const QString counted = project.name + QStringLiteral(", ") + QString::number(remaining)
+                + QStringLiteral(" tasks left");
+            row.data.insert(Qt::ToolTipRole, compact ? counted : project.name);
+            row.data.insert(Qt::AccessibleTextRole, counted);
+            row.flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (context.draggable)
+                row.flags |= Qt::ItemIsDragEnabled;
+            return row;
+        });
     };
     const QList<Project> active = m_workspace->active();
     QList<KeyedRowsModel::Row> rows;
@@ -483,8 +479,7 @@ void ProjectRail::refresh()
         for (const Project &project : completed)
             rows.append(rowOf(project));
     }
-    const quint64 generation = m_generation;
-    m_built.removeIf([generation](const auto &entry) { return entry.value().generation != generation; });
+    m_built.endPass();
     m_syncing = true;
     m_model->sync(rows);
     syncSelection();

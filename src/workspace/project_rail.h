@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyed_rows_model.h"
+#include "unchanged.h"
 #include "records.h"
 #include "row_button.h"
 
@@ -138,12 +139,5 @@ private:
         QString badge;
         bool operator==(const RowContext &other) const = default;
     };
-    struct Built {
-        Project project;
-        RowContext context;
-        KeyedRowsModel::Row row;
-        quint64 generation = 0; // the refresh that last used it
-    };
-    QHash<QUuid, Built> m_built;
-    quint64 m_generation = 0;
+    KeptRows<Project, RowContext> m_built{Unchanged::project};
 };
