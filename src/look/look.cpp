@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <algorithm>
@@ -220,10 +221,18 @@ void Look::setForeground(QWidget *widget, const DynamicColor &color)
     existing->setColor(color);
 }
 
+QString Look::plainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 void Look::setHelp(QWidget *widget, const QString &text, bool named)
 {
-    if (widget->toolTip() != text)
-        widget->setToolTip(text);
+    const QString tip = plainToolTip(text);
+    if (widget->toolTip() != tip)
+        widget->setToolTip(tip);
     if (named && widget->accessibleName() != text)
         widget->setAccessibleName(text);
 }

@@ -40,8 +40,12 @@ public:
     // resolved again whenever the widget's appearance changes.
     static void setForeground(QWidget *widget, const DynamicColor &color);
 
-    // The widget's tooltip and, when named, its accessible name. Qt tells the widget of each
-    // even when the value stays, so only a different one is set.
+    // A tool tip that shows text literally. Qt renders a tool tip as rich text when it looks like
+    // markup, so such a text is escaped and then marked as rich text; any other is kept as it is.
+    static QString plainToolTip(const QString &text);
+
+    // The widget's tooltip (shown literally) and, when named, its accessible name. Qt tells the
+    // widget of each even when the value stays, so only a different one is set.
     static void setHelp(QWidget *widget, const QString &text, bool named = true);
 
 Q_SIGNALS:

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -110,3 +111,28 @@ TEST(LookShapes, ContinuousRoundedRect)
 }
 
 } // namespace
+
+// A tool tip built from a user's text shows that text literally: what Qt would take for markup
+// is escaped and marked rich, so the rendered document holds the text and nothing else.
+TEST(LookToolTip, ShowsUserTextLiterally)
+{
+    const QStringList texts = {QStringLiteral("<img src=\"/dev/zero\">zero"), QStringLiteral("<b>x</b>"),
+                               QStringLiteral("<a href=\"x\">y</a>"), QStringLiteral("&amp;"),
+                               QStringLiteral("a &lt; b"), QStringLiteral("Garden"), QStringLiteral("R&D <i>")};
+    for (const QString &text : texts) {
+        const QString tip = Look::plainToolTip(text);
+        QTextDocument document;
+        if (Qt::mightBeRichText(tip))
+            document.setHtml(tip);
+        else
+            document.setPlainText(tip);
+        EXPECT_EQ(document.toPlainText(), text) << text.toStdString();
+        EXPECT_FALSE(tip.contains(QStringLiteral("<img"))) << text.toStdString();
+    }
+    EXPECT_EQ(Look::plainToolTip(QStringLiteral("Garden")), QStringLiteral("Garden"));
+
+    QLabel label;
+    Look::setHelp(&label, QStringLiteral("<b>x</b>"));
+    EXPECT_TRUE(label.toolTip().contains(QStringLiteral("&lt;b&gt;")));
+    EXPECT_EQ(label.accessibleName(), QStringLiteral("<b>x</b>"));
+}
