@@ -12,8 +12,6 @@
 #include "route.h"
 
 #include <QApplication>
-#include <QMenu>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <memory>
@@ -65,15 +63,11 @@ int main(int argc, char **argv)
             },
             reveal);
         popup = std::make_unique<MenuPopup>(panel);
-        popup->attach(tray.icon());
+        tray.setPopup(popup.get());
         QObject::connect(popup.get(), &MenuPopup::shown, &vantlo, [&vantlo] { vantlo.installReopen(); });
-        // For tray hosts that only offer a menu.
-        QMenu trayMenu;
-        QObject::connect(trayMenu.addAction(QStringLiteral("Open Vantlo")), &QAction::triggered, &vantlo, reveal);
-        QObject::connect(trayMenu.addAction(QStringLiteral("Quit Vantlo")), &QAction::triggered, &app,
-                         &QCoreApplication::quit, Qt::QueuedConnection);
-        if (QSystemTrayIcon *icon = tray.icon())
-            icon->setContextMenu(&trayMenu);
+        // The tray's menu, for hosts that offer one.
+        QObject::connect(&tray, &TrayItem::openRequested, &vantlo, reveal);
+        QObject::connect(&tray, &TrayItem::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                          [&delegate] { delegate.shouldHandleReopen(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });

@@ -34,7 +34,12 @@ VantloApp::VantloApp(Services &services, QObject *parent)
     m_ticker = new MenuTicker(library.clock(), this);
 
     connect(&library, &Store::committedChanged, this, &VantloApp::libraryChanged);
-    connect(m_ticker, &MenuTicker::dateChanged, this, &VantloApp::labelChanged);
+    connect(m_ticker, &MenuTicker::dateChanged, this, [this] {
+        // The ticker also moves when a session starts or ends: that is no tick.
+        m_ticking = !m_following;
+        Q_EMIT labelChanged();
+        m_ticking = false;
+    });
     connect(&services.defaults(), &Defaults::changed, this, [this](const QString &key) {
         if (isTrayKey(key))
             Q_EMIT labelChanged();
@@ -82,7 +87,9 @@ void VantloApp::followSession()
     if (m_session && *m_session == active)
         return;
     m_session = active;
+    m_following = true;
     m_ticker->setRunning(active.has_value());
+    m_following = false;
 }
 
 std::optional<Appearance> VantloApp::scheme() const
@@ -112,24 +119,48 @@ MenuProgress VantloApp::menuProgress() const
 
 QString VantloApp::kelvorTitle() const
 {
-    const QString text = menuProgress().text(m_done, m_done + m_remaining);
-    if (!store().activeProjectID() || !defaults().boolean(QStringLiteral("showMenuTime")))
-        return text;
-    const Instant date = m_ticker->date();
-    Seconds seconds;
-    QString prefix;
-    if (const auto until = store().breakUntil()) {
-        seconds = std::ceil(*until - date);
-        prefix = QStringLiteral("Break ");
-    } else {
-        seconds = store().sessionElapsed(date);
-        if (store().isPaused())
-            prefix = QStringLiteral("Paused ");
+    return title(false);
+}
+
+QString VantloApp::titleGuide() const
+{
+    return title(true);
+}
+
+QString VantloApp::title(bool guide) const
+{
+    const qint64 total = m_done + m_remaining;
+    QString text = menuProgress().text(m_done, total);
+    if (guide) {
+        // Done counts run from 0 to the total: the longest text lies at an end.
+        const QString none = menuProgress().text(0, total);
+        const QString all = menuProgress().text(total, total);
+        text = none.size() > all.size() ? none : all;
     }
     QString title = text;
-    if (!text.isEmpty())
-        title += QStringLiteral("  \u00B7  ");
-    return title + prefix + sessionTime(seconds);
+    if (store().activeProjectID() && defaults().boolean(QStringLiteral("showMenuTime"))) {
+        const Instant date = m_ticker->date();
+        Seconds seconds;
+        QString prefix;
+        if (const auto until = store().breakUntil()) {
+            seconds = std::ceil(*until - date);
+            prefix = QStringLiteral("Break ");
+        } else {
+            seconds = store().sessionElapsed(date);
+            if (store().isPaused())
+                prefix = QStringLiteral("Paused ");
+        }
+        if (!text.isEmpty())
+            title += QStringLiteral("  \u00B7  ");
+        title += prefix + sessionTime(seconds);
+    }
+    if (guide) {
+        for (QChar &c : title) {
+            if (c.isDigit())
+                c = QLatin1Char('0');
+        }
+    }
+    return title;
 }
 
 QString VantloApp::accessibleTitle() const

@@ -49,6 +49,12 @@ public:
     // "  ·  " (only after a progress text) and the session's or break's clock
     // at the ticker's last tick.
     QString kelvorTitle() const;
+    // The widest title of the current style and clock: the progress text at
+    // its longest for the current total and the clock's digits as zeros, so a
+    // panel that reserves its width keeps the label still.
+    QString titleGuide() const;
+    // While labelChanged() is emitted for a tick of the running clock.
+    bool isTicking() const { return m_ticking; }
     // "Vantlo", or "Vantlo, " and the title.
     QString accessibleTitle() const;
     bool menuGhost() const;
@@ -69,6 +75,7 @@ Q_SIGNALS:
 private:
     void libraryChanged();
     void followSession();
+    QString title(bool guide) const;
 
     Services &m_services;
     Delegate *m_delegate;
@@ -77,4 +84,6 @@ private:
     qint64 m_done = 0;
     qint64 m_remaining = 0;
     std::optional<std::optional<QUuid>> m_session; // the last active project seen
+    bool m_following = false;
+    bool m_ticking = false;
 };

@@ -113,6 +113,8 @@ void MenuBarSettings::drawPreview()
     m_mood = MenuLabel::mood(done, total, defaults().boolean(moodsKey));
     m_preview->setProperty("title", m_title);
     m_preview->setProperty("mood", int(m_mood));
+    // As the tray item's label reads.
+    m_preview->setAccessibleName(m_title);
     const double ratio = devicePixelRatioF();
     QImage image = MenuLabel::image(m_title, m_ghost, m_mood, ratio);
     // A template image: drawn in the form's text colour.

@@ -525,7 +525,7 @@ TEST(Process, TheMainWindowOpensAtLaunchAndRepairsAStaleSelection)
 
 namespace {
 
-// The title of the item's tool tip, (s a(iiay) s s) on the wire.
+// The item's tool tip, (s a(iiay) s s) on the wire: its heading, a comma and its text.
 std::optional<QString> toolTipOf(QDBusConnection &bus, const QString &service)
 {
     QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
@@ -550,7 +550,7 @@ std::optional<QString> toolTipOf(QDBusConnection &bus, const QString &service)
     arg.endArray();
     arg >> title >> subTitle;
     arg.endStructure();
-    return title;
+    return title + QStringLiteral(", ") + subTitle;
 }
 
 // Every pixel of every size of the item's icon, ARGB in network order.

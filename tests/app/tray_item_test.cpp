@@ -14,7 +14,7 @@ TEST(TrayItem, ToolTipEachTickIconOnMoodChangeOnly)
     Project garden = projectWith(QStringLiteral("Garden"), 3, 2);
     AppScene scene(libraryOf({garden}));
     VantloApp app(*scene.services);
-    TrayItem tray(app);
+    TrayItem tray(app, QDBusConnection(QStringLiteral("no bus")));
     EXPECT_EQ(tray.drawnMood(), GhostMood::happy);
     EXPECT_EQ(tray.drawCount(), 1);
     EXPECT_EQ(tray.icon()->toolTip(), QStringLiteral("Vantlo, 3 of 5 done"));
