@@ -218,8 +218,8 @@ QString DBusMenuAdaptor::textDirection() const
 
 void DBusMenuAdaptor::unknown(int id)
 {
-    if (calledFromDBus())
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu item %1").arg(id));
+    if (m_menu->calledFromDBus())
+        m_menu->sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu item %1").arg(id));
 }
 
 uint DBusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,

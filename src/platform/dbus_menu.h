@@ -58,7 +58,8 @@ Q_DECLARE_METATYPE(DBusMenuEvent)
 // A flat menu of actions for a panel to draw, as com.canonical.dbusmenu: item 0
 // is the root, the actions are items 1, 2, … in their order. A "clicked" event
 // triggers the action, later on the main loop, so the reply goes out first.
-class DBusMenu final : public QObject {
+// Calls through its adaptor carry their D-Bus context here.
+class DBusMenu final : public QObject, public QDBusContext {
     Q_OBJECT
 
 public:
@@ -78,7 +79,7 @@ private:
     QList<QPointer<QAction>> m_actions;
 };
 
-class DBusMenuAdaptor final : public QDBusAbstractAdaptor, protected QDBusContext {
+class DBusMenuAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
     Q_PROPERTY(uint Version READ version)

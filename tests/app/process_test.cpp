@@ -580,7 +580,7 @@ QByteArray iconPixels(QDBusConnection &bus, const QString &service)
 
 } // namespace
 
-TEST(Process, TrayItemWithAHostShowsTheGhostAndTicksItsToolTip)
+TEST(Process, TrayItemWithAHostShowsTheGhostTicksItsToolTipAndQuitsFromItsMenu)
 {
     const XServer x;
     REQUIRE_STARTED(x, "Xvfb");
@@ -629,5 +629,18 @@ TEST(Process, TrayItemWithAHostShowsTheGhostAndTicksItsToolTip)
     // Its icon is the ghost in the tray's blue.
     const QByteArray pixels = iconPixels(connection, item);
     EXPECT_TRUE(pixels.contains(QByteArray("\xff\x42\x80\xe8", 4)));
-    EXPECT_TRUE(quitsOnSignal(*vantlo));
+    // "Quit Vantlo" from the item's menu (its second entry) quits, logging the session.
+    QDBusMessage quit = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
+                                                       QStringLiteral("com.canonical.dbusmenu"),
+                                                       QStringLiteral("Event"));
+    quit << 2 << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    EXPECT_EQ(connection.call(quit, QDBus::Block, 2000).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(vantlo->waitForFinished(10000));
+    EXPECT_EQ(vantlo->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vantlo->exitCode(), 0);
+    const auto after = box.library();
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->session);
+    ASSERT_EQ(after->projects.size(), 1);
+    EXPECT_EQ(after->projects[0].sessions.size(), 1);
 }
