@@ -213,3 +213,39 @@ TEST(VantloApp, SchemeFromTheAppearance)
     scene.defaults->set(QStringLiteral("appearance"), QStringLiteral("light"));
     EXPECT_EQ(app.scheme(), std::nullopt);
 }
+
+TEST(VantloApp, TitleGuideIsTheWidestTextOfTheStyle)
+{
+    struct Case {
+        const char *style;
+        int done;
+        int open;
+        QString title;
+        QString guide;
+    };
+    const Case cases[] = {
+        {"full", 3, 7, QStringLiteral("3 of 10 done"), QStringLiteral("00 of 00 done")},
+        {"fraction", 3, 7, QStringLiteral("3/10"), QStringLiteral("00/00")},
+        {"percent", 3, 7, QStringLiteral("30%"), QStringLiteral("000%")},
+        {"left", 3, 7, QStringLiteral("7 left"), QStringLiteral("00 left")},
+        {"none", 3, 7, QString(), QString()},
+        {"percent", 0, 0, QStringLiteral("0%"), QStringLiteral("0%")},
+        {"left", 0, 0, QStringLiteral("0 left"), QStringLiteral("0 left")},
+    };
+    for (const Case &c : cases) {
+        AppScene scene(libraryOf({projectWith(QStringLiteral("Garden"), c.done, c.open)}));
+        scene.defaults->set(QStringLiteral("menuProgress"), QString::fromLatin1(c.style));
+        VantloApp app(*scene.services);
+        EXPECT_EQ(app.kelvorTitle(), c.title) << c.style;
+        EXPECT_EQ(app.titleGuide(), c.guide) << c.style;
+    }
+
+    // The clock's digits are zeros: a tick leaves the guide alone.
+    AppScene scene(libraryOf({projectWith(QStringLiteral("Garden"), 3, 7)}));
+    VantloApp app(*scene.services);
+    scene.store().startTimer(scene.store().committed().projects[0].id);
+    scene.now += 36000 + 59;
+    app.ticker().tick();
+    EXPECT_EQ(app.kelvorTitle(), QStringLiteral("3 of 10 done") + dot + QStringLiteral("10:00:59"));
+    EXPECT_EQ(app.titleGuide(), QStringLiteral("00 of 00 done") + dot + QStringLiteral("00:00:00"));
+}
