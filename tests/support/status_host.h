@@ -52,7 +52,8 @@ public:
         QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
         message.setArguments(args);
         QDBusPendingCall pending = bus.asyncCall(message, 5000);
-        QTest::qWaitFor([&] { return pending.isFinished(); }, 6000);
+        // An unfinished call comes back as an error reply.
+        (void)QTest::qWaitFor([&] { return pending.isFinished(); }, 6000);
         return pending.reply();
     }
     QVariantMap properties(const QString &service)
