@@ -102,6 +102,7 @@ void Services::openList(QUuid listID)
     for (const Project &project : store().committed().projects) {
         if (indexOfID(project.lists, listID) < 0)
             continue;
+        const Route::Batch batch(route());
         route().select(project.id);
         route().setList(listID);
         if (m_reveal)

@@ -1,6 +1,7 @@
 #include "keyed_rows_model.h"
 
 #include <QDataStream>
+#include <QKeyEvent>
 #include <QIODevice>
 #include <QListView>
 #include <QMimeData>
@@ -170,4 +171,62 @@ void setUpRowList(QListView *list, KeyedRowsModel *model)
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
+}
+
+namespace {
+
+class RowPicks final : public QObject {
+public:
+    RowPicks(QListView *list, std::function<void(const QModelIndex &)> pick)
+        : QObject(list)
+        , m_list(list)
+        , m_pick(std::move(pick))
+    {
+        list->installEventFilter(this);
+        connect(list, &QListView::clicked, this, [this](const QModelIndex &index) {
+            if (index.isValid())
+                m_pick(index);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_list || event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (m_list->currentIndex().isValid())
+                m_pick(m_list->currentIndex());
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            // The view moves the current row first; a move to another row picks it.
+            const QPersistentModelIndex before = m_list->currentIndex();
+            static_cast<QObject *>(m_list)->event(event);
+            const QModelIndex after = m_list->currentIndex();
+            if (after.isValid() && after != before)
+                m_pick(after);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QListView *m_list;
+    std::function<void(const QModelIndex &)> m_pick;
+};
+
+} // namespace
+
+void onRowPicked(QListView *list, std::function<void(const QModelIndex &)> pick)
+{
+    new RowPicks(list, std::move(pick));
 }

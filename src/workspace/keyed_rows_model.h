@@ -67,6 +67,11 @@ private:
 // background showing through, and a context menu asked of the owner.
 void setUpRowList(QListView *list, KeyedRowsModel *model);
 
+// Calls pick with the row the user chose: a click, Return or Space on the current
+// row, or the Up or Down arrow moving to a row. The keyboard focus arriving, a press
+// that starts a drag and a right-click move the current row but pick nothing.
+void onRowPicked(QListView *list, std::function<void(const QModelIndex &)> pick);
+
 // The rows a column built, each kept while its record (by same) and the context it was built
 // in stay unchanged. A pass asks for the rows of one refresh; a row it did not ask for is
 // forgotten when it ends.

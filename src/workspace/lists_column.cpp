@@ -227,8 +227,7 @@ ListsColumn::ListsColumn(Workspace *workspace, QWidget *parent)
         if (!m_syncing && index.isValid())
             m_workspace->route()->setList(index.data(KeyedRowsModel::idRole).toUuid());
     };
-    connect(m_list, &QListView::clicked, this, pick);
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, pick);
+    onRowPicked(m_list, pick);
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             Q_EMIT m_workspace->openListWindow(index.data(KeyedRowsModel::idRole).toUuid());

@@ -247,10 +247,8 @@ QWidget *Workspace::makeDetail(Detail kind, const std::optional<Project> &shown,
     switch (kind) {
     case Detail::today: {
         // "Open list" on a card: that project's page with the list shown.
-        Route *route = m_route;
-        return new TodayView(*m_store, *m_defaults, [route](QUuid projectID, QUuid listID) {
-            route->select(projectID);
-            route->setList(listID);
+        return new TodayView(*m_store, *m_defaults, [this](QUuid projectID, QUuid listID) {
+            openList(projectID, listID);
         }, nullptr, m_detailArea);
     }
     case Detail::deleted:

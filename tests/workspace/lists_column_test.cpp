@@ -188,3 +188,30 @@ TEST_F(ListsColumnTest, SummariesFollowEditsUndoAndTheDay)
     EXPECT_FALSE(role(0, ListSummaryDelegate::selectedRole).toBool());
     EXPECT_TRUE(role(1, ListSummaryDelegate::selectedRole).toBool());
 }
+
+TEST_F(ListsColumnTest, PressesRightClicksAndFocusKeepTheShownListKeysPick)
+{
+    TodoList a = makeList(QStringLiteral("A"));
+    TodoList b = makeList(QStringLiteral("B"));
+    TodoList c = makeList(QStringLiteral("C"));
+    make({makeProject(QStringLiteral("Garden"), {a, b, c})});
+    show();
+    QListView *list = column()->list();
+    const QPoint rowC = list->visualRect(column()->model()->index(2)).center();
+    EXPECT_EQ(workspace->list()->id, a.id);
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, rowC);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, rowC);
+    EXPECT_EQ(workspace->list()->id, a.id);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, rowC);
+    EXPECT_EQ(workspace->list()->id, a.id);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, rowC + QPoint(0, 300));
+    EXPECT_EQ(workspace->list()->id, a.id);
+    list->clearFocus();
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(workspace->list()->id, a.id);
+    list->selectionModel()->setCurrentIndex(column()->model()->index(0), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(workspace->list()->id, b.id);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowC);
+    EXPECT_EQ(workspace->list()->id, c.id);
+}

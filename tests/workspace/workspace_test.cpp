@@ -503,3 +503,40 @@ TEST_F(WorkspaceTest, ScreenshotOfAListWithStatistics)
     w.resize(1180, 700);
     saveScreenshots(&w, QStringLiteral("workspace"), QStringLiteral("list-statistics"));
 }
+
+namespace {
+
+void clickRowOf(QListView *list, KeyedRowsModel *model, const QUuid &id)
+{
+    const QRect rect = list->visualRect(model->index(model->rowOf(id)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center() - QPoint(20, 0));
+}
+
+} // namespace
+
+TEST_F(WorkspaceTest, AProjectShowsTheListLastShownInItAgain)
+{
+    TodoList kitchen = makeList(QStringLiteral("Kitchen"));
+    TodoList beds = makeList(QStringLiteral("Beds"));
+    TodoList tools = makeList(QStringLiteral("Tools"));
+    Project home = makeProject(QStringLiteral("Home"), {kitchen});
+    Project garden = makeProject(QStringLiteral("Garden"), {beds, tools});
+    Workspace &w = make({home, garden});
+    show();
+    QListView *rail = w.rail()->list();
+    QListView *lists = w.listsColumn()->findChild<QListView *>(QStringLiteral("listList"));
+    ASSERT_TRUE(lists);
+    for (int round = 0; round < 2; ++round) {
+        clickRowOf(rail, w.rail()->model(), garden.id);
+        clickRowOf(lists, w.listsColumn()->findChild<KeyedRowsModel *>(), tools.id);
+        ASSERT_EQ(w.list()->id, tools.id);
+        clickRowOf(rail, w.rail()->model(), home.id);
+        EXPECT_EQ(w.list()->id, kitchen.id);
+        clickRowOf(rail, w.rail()->model(), garden.id);
+        EXPECT_EQ(w.list()->id, tools.id);
+        EXPECT_EQ(route->remembered().value(uuid::text(garden.id)), uuid::text(tools.id));
+        EXPECT_EQ(route->remembered().value(uuid::text(home.id)), uuid::text(kitchen.id));
+        EXPECT_EQ(defaults->raw(QStringLiteral("lastLists")).toMap().value(uuid::text(garden.id)).toString(),
+                  uuid::text(tools.id));
+    }
+}
