@@ -160,6 +160,7 @@ ListHeader::ListHeader(Store &store, QUuid listID, bool isPopup, QWidget *parent
     connect(m_deadlineAction, &QAction::triggered, this, &ListHeader::showDeadline);
 
     connect(&m_store, &Store::committedChanged, this, &ListHeader::refresh);
+    connect(&m_store, &Store::dayChanged, this, &ListHeader::refresh);
     updateTitleMode();
     refresh();
 }

@@ -228,6 +228,8 @@ ListsColumn::ListsColumn(Workspace *workspace, QWidget *parent)
             m_workspace->route()->setList(index.data(KeyedRowsModel::idRole).toUuid());
     };
     onRowPicked(m_list, pick);
+    // Overdue deadlines follow the day.
+    connect(workspace->store(), &Store::dayChanged, this, &ListsColumn::refresh);
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             Q_EMIT m_workspace->openListWindow(index.data(KeyedRowsModel::idRole).toUuid());

@@ -90,6 +90,7 @@ TodayRow::TodayRow(Workspace *workspace, QWidget *parent)
         refresh();
         armMinute();
     });
+    connect(workspace->store(), &Store::dayChanged, this, &TodayRow::refresh);
     armMinute();
     refresh();
 }

@@ -13,11 +13,19 @@
 #include "workspace_fixture.h"
 #include "today_view.h"
 #include "due_card.h"
+#include "colors.h"
+#include "completion_week.h"
+#include "date_watcher.h"
+#include "list_header.h"
+#include "plain_button.h"
+#include "tick_text.h"
 #include "uuid.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimeZone>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -539,4 +547,88 @@ TEST_F(WorkspaceTest, AProjectShowsTheListLastShownInItAgain)
         EXPECT_EQ(defaults->raw(QStringLiteral("lastLists")).toMap().value(uuid::text(garden.id)).toString(),
                   uuid::text(tools.id));
     }
+}
+
+// Every day-dependent view follows the date watcher past midnight with no store change, in the
+// store's zone, also in a zone given as a POSIX rule.
+TEST_F(WorkspaceTest, EveryDayDependentViewFollowsMidnightWithoutAStoreChange)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const QDate day(2027, 1, 4);
+    for (const QByteArray &zoneName : {QByteArray("Europe/Berlin"), QByteArray("AUD-3:14")}) {
+        for (const Route::Page page : {Route::Page::project, Route::Page::today}) {
+            SCOPED_TRACE(zoneName.toStdString() + (page == Route::Page::today ? " today" : " project"));
+            zone = QTimeZone(zoneName);
+            ASSERT_TRUE(zone->isValid());
+            auto start = [&](const QDate &date) {
+                return double(date.startOfDay(*zone).toSecsSinceEpoch()) - unixEpochOffset;
+            };
+            const double midnight = start(day.addDays(1));
+            now = midnight - 70; // 23:58:50
+            TodoItem doneNow = makeItem(QStringLiteral("swept"));
+            doneNow.isDone = true;
+            doneNow.completedAt = now - 60;
+            TodoList tools = makeList(QStringLiteral("Tools"), {makeItem(QStringLiteral("oil")), doneNow});
+            tools.deadline = start(day);
+            TodoList seeds = makeList(QStringLiteral("Seeds"), {makeItem(QStringLiteral("sow")), makeItem(QStringLiteral("water"))});
+            seeds.deadline = midnight;
+            Project garden = makeProject(QStringLiteral("Garden"), {tools, seeds});
+            Workspace &w = make({garden});
+            route->setList(tools.id);
+            show();
+            if (page == Route::Page::project)
+                w.showStats(garden.id);
+            else
+                route->setPage(Route::Page::today);
+            DateWatcher *watcher = DateWatcher::forStore(&store(), &w);
+            watcher->start();
+            QSignalSpy changes(&store(), &Store::committedChanged);
+            auto *header = w.findChild<ListHeader *>();
+            auto *today = w.findChild<TodayView *>();
+            auto *rows = w.listsColumn()->findChild<KeyedRowsModel *>();
+            auto overdue = [&] {
+                return rows->rows().at(rows->rowOf(tools.id)).data.value(ListSummaryDelegate::overdueRole).toBool();
+            };
+            auto cardsOf = [&](const char *section) {
+                QStringList titles;
+                for (DueCard *card : today->cards(QLatin1String(section)))
+                    titles << card->due().list.title;
+                return titles;
+            };
+            const QColor red = Color::system(SystemColor::red).light();
+            EXPECT_EQ(w.rail()->todayRow()->count(), 1);
+            if (page == Route::Page::project) {
+                ASSERT_TRUE(header);
+                EXPECT_EQ(header->deadlineButton()->label(), QStringLiteral("Due Jan 4, 2027"));
+                EXPECT_NE(header->deadlineButton()->foreground().light(), red);
+                EXPECT_FALSE(overdue());
+                EXPECT_EQ(w.findChild<StatsView *>()->week()->shown().last().day, day);
+            } else {
+                ASSERT_TRUE(today);
+                EXPECT_EQ(today->dateLabel()->text(), QStringLiteral("Monday, January 4"));
+                EXPECT_EQ(today->doneLabel()->text(), QStringLiteral("1 task done"));
+                EXPECT_EQ(cardsOf("today"), QStringList{QStringLiteral("Tools")});
+                EXPECT_EQ(cardsOf("upcoming"), QStringList{QStringLiteral("Seeds")});
+            }
+
+            now = midnight + 85; // 00:01:25
+            watcher->check();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(changes.size(), 0);
+            EXPECT_EQ(w.rail()->todayRow()->count(), 3);
+            if (page == Route::Page::project) {
+                EXPECT_EQ(header->deadlineButton()->label(), QStringLiteral("Due Jan 4, 2027"));
+                EXPECT_EQ(header->deadlineButton()->foreground().light(), red);
+                EXPECT_TRUE(overdue());
+                EXPECT_EQ(w.findChild<StatsView *>()->week()->shown().last().day, day.addDays(1));
+            } else {
+                EXPECT_EQ(today->dateLabel()->text(), QStringLiteral("Tuesday, January 5"));
+                EXPECT_EQ(today->doneLabel()->text(), QStringLiteral("0 tasks done"));
+                EXPECT_EQ(cardsOf("overdue"), QStringList{QStringLiteral("Tools")});
+                EXPECT_EQ(cardsOf("today"), QStringList{QStringLiteral("Seeds")});
+            }
+            TearDown();
+        }
+    }
+    QLocale::setDefault(QLocale::c());
 }
