@@ -135,6 +135,8 @@ Editor::Editor(Store &store, QUuid listID, Follow follow, bool isPopup, const En
     m_column->addWidget(m_composerRow);
     m_column->addStretch(1);
     m_scroll->setWidget(m_content);
+    // setWidget() fills the content's background: the host's paper shows through instead.
+    m_content->setAutoFillBackground(false);
     slimScroller(m_content);
 
     // Shown when the list is not in the library.

@@ -297,6 +297,8 @@ RecentlyDeletedView::RecentlyDeletedView(Store *store, Defaults *defaults, QWidg
     column->addStretch(1);
 
     scroll->setWidget(content);
+    // setWidget() fills the content's background: the host's paper shows through instead.
+    content->setAutoFillBackground(false);
     slimScroller(content);
 
     connect(m_delegate, &DeletedRowDelegate::restoreClicked, this,
