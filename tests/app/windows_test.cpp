@@ -17,11 +17,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -291,4 +294,27 @@ TEST_F(WindowsTest, ProjectPaperLiesBehindTheEditorTheIdeasPageAndListWindows)
     workspace->route()->setList(store().committed().projects[0].id);
     QCoreApplication::processEvents();
     saveScreenshots(main, QStringLiteral("workspace"), QStringLiteral("paper-ideas"));
+}
+
+TEST_F(WindowsTest, MoreInAListWindowOpensItsMenuOnAClick)
+{
+    make(garden());
+    NoteWindow *note = windows->openList(listOf(0));
+    QCoreApplication::processEvents();
+    QAction *more = note->editor()->moreAction();
+    ASSERT_TRUE(more);
+    auto *button = qobject_cast<QToolButton *>(note->findChild<QToolBar *>()->widgetForAction(more));
+    ASSERT_TRUE(button);
+    QWidget *opened = nullptr;
+    bool looked = false;
+    QTimer::singleShot(100, [&] {
+        looked = true;
+        opened = QApplication::activePopupWidget();
+        if (opened)
+            opened->close();
+    });
+    // The middle of the button, not the small arrow beside it.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looked; }));
+    EXPECT_EQ(opened, static_cast<QWidget *>(more->menu()));
 }
