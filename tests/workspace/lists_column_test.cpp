@@ -42,6 +42,13 @@ TEST_F(ListsColumnTest, NoProjectShowsTheAppName)
     EXPECT_EQ(column()->heading()->text(), QStringLiteral("Vantlo"));
     EXPECT_FALSE(column()->newListButton()->isEnabled());
     EXPECT_FALSE(column()->ideasRow()->isVisible());
+    // The header sits on top, the space below it.
+    const QPoint heading = column()->heading()->mapTo(column(), QPoint(0, 0));
+    const QPoint button = column()->newListButton()->mapTo(column(), QPoint(0, 0));
+    EXPECT_LE(heading.y(), 20);
+    EXPECT_LE(button.y(), 20);
+    EXPECT_GT(column()->height(), 400);
+    saveScreenshots(workspace.get(), QStringLiteral("workspace"), QStringLiteral("empty-library"));
 }
 
 TEST_F(ListsColumnTest, SummariesCountOpenAndDone)
