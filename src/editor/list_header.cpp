@@ -11,6 +11,7 @@
 #include "progress_ring.h"
 #include "store.h"
 #include "symbols.h"
+#include "task_field.h"
 #include "text.h"
 #include "unchanged.h"
 

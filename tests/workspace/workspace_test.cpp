@@ -18,6 +18,7 @@
 #include "date_watcher.h"
 #include "list_header.h"
 #include "plain_button.h"
+#include "task_field.h"
 #include "tick_text.h"
 #include "uuid.h"
 
@@ -423,13 +424,13 @@ TEST_F(WorkspaceTest, TypingInTheHostedEditorKeepsItAcrossSaves)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     auto *editor = qobject_cast<Editor *>(w.detailPage());
     ASSERT_TRUE(editor);
-    QLineEdit *composer = editor->composerField();
+    auto *composer = editor->composerField();
     composer->setFocus();
     QTest::keyClicks(composer, QStringLiteral("Rake"));
     QTest::keyClick(composer, Qt::Key_Return);
     QTest::keyClicks(composer, QStringLiteral("Hoe"));
     EXPECT_EQ(w.detailPage(), editor);
-    EXPECT_EQ(QApplication::focusWidget(), composer);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(composer));
     EXPECT_EQ(composer->text(), QStringLiteral("Hoe"));
     EXPECT_EQ(store().committed().projects[0].lists[0].items.size(), 2);
     saveScreenshots(&w, QStringLiteral("workspace"), QStringLiteral("list"));
