@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -632,4 +633,30 @@ TEST_F(WorkspaceTest, EveryDayDependentViewFollowsMidnightWithoutAStoreChange)
         }
     }
     QLocale::setDefault(QLocale::c());
+}
+
+// The boundary between the lists column and the detail area: a 1-px line, grabbed a few pixels either side of it.
+TEST_F(WorkspaceTest, TheSplitterLineIsGrabbedBesideIt)
+{
+    Workspace &w = make({makeProject(QStringLiteral("Garden"), {makeList(QStringLiteral("Beds"))})});
+    show();
+    QSplitter *splitter = w.splitter();
+    QSplitterHandle *handle = splitter->handle(1);
+    ASSERT_TRUE(handle && handle->isVisible());
+    const int line = w.listsColumn()->geometry().right() + 1; // the 1-px line, in the splitter
+    EXPECT_EQ(w.detailArea()->geometry().left(), line + 1);
+    for (const int offset : {-4, -2, 0, 2, 4}) {
+        SCOPED_TRACE(offset);
+        const QPoint at(line + offset, splitter->height() / 2);
+        EXPECT_EQ(splitter->childAt(at), handle);
+        const int width = w.listsColumn()->width();
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFrom(splitter, at));
+        QMouseEvent move(QEvent::MouseMove, QPointF(handle->mapFrom(splitter, at + QPoint(20, 0))),
+                         QPointF(handle->mapToGlobal(handle->mapFrom(splitter, at + QPoint(20, 0)))), Qt::LeftButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFrom(splitter, at + QPoint(20, 0)));
+        EXPECT_NEAR(w.listsColumn()->width(), width + 20, 4);
+        splitter->setSizes({222, 10000});
+    }
 }
