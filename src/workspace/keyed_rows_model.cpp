@@ -1,6 +1,11 @@
 #include "keyed_rows_model.h"
 
+#include "colors.h"
+#include "look.h"
+
 #include <QDataStream>
+#include <QDragMoveEvent>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QIODevice>
 #include <QListView>
@@ -155,6 +160,80 @@ bool KeyedRowsModel::dropMimeData(const QMimeData *data, Qt::DropAction action, 
     return false;
 }
 
+DropMarker::DropMarker(QListView *list, KeyedRowsModel *model)
+    : QWidget(list->viewport())
+    , m_list(list)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("dropMarker"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    list->viewport()->installEventFilter(this);
+}
+
+int DropMarker::rowAt(const QPoint &position) const
+{
+    const QModelIndex index = m_list->indexAt(position);
+    if (!index.isValid())
+        return m_model->rowCount();
+    return position.y() < m_list->visualRect(index).center().y() ? index.row() : index.row() + 1;
+}
+
+void DropMarker::track(const QMimeData *data, const QPoint &position)
+{
+    if (!m_model->canDropMimeData(data, Qt::MoveAction, -1, 0, {})) {
+        end();
+        return;
+    }
+    m_row = rowAt(position);
+    // On the boundary before the row, or after the last one.
+    int y = 0;
+    if (m_row < m_model->rowCount())
+        y = m_list->visualRect(m_model->index(m_row)).top();
+    else if (m_model->rowCount() > 0)
+        y = m_list->visualRect(m_model->index(m_model->rowCount() - 1)).bottom() + 1;
+    setGeometry(8, y - height / 2, m_list->viewport()->width() - 16, height);
+    show();
+    raise();
+}
+
+void DropMarker::end()
+{
+    hide();
+    m_row = -1;
+}
+
+bool DropMarker::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        track(drag->mimeData(), drag->position().toPoint());
+        break;
+    }
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        end();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void DropMarker::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = Color::kelvorBlue().resolved(Look::appearance(this));
+    const double middle = height / 2.0;
+    painter.setPen(QPen(accent, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(height, middle), QPointF(width() - 1, middle));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(1, 1, height - 2, height - 2));
+}
+
 void setUpRowList(QListView *list, KeyedRowsModel *model)
 {
     list->setModel(model);
@@ -165,7 +244,8 @@ void setUpRowList(QListView *list, KeyedRowsModel *model)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setDragEnabled(true);
     list->setAcceptDrops(true);
-    list->setDropIndicatorShown(true);
+    list->setDropIndicatorShown(false); // our own marker, below
+    new DropMarker(list, model);
     list->setDragDropMode(QAbstractItemView::InternalMove);
     list->setDefaultDropAction(Qt::MoveAction);
     list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -6,10 +6,12 @@
 #include <QMap>
 #include <QUuid>
 #include <QVariant>
+#include <QWidget>
 
 #include <functional>
 
 class QListView;
+class QMimeData;
 
 // A flat list model whose rows are kept by id. sync() takes the rows as they
 // should be and reaches them by removes, moves, inserts and narrow dataChanged,
@@ -60,6 +62,35 @@ private:
     QList<Row> m_rows;
     QString m_mimeType;
     DropHandler m_drop;
+};
+
+// The line drawn where dragged rows will land, on the boundary between two rows
+// (or after the last), while a drag the model takes moves over the list.
+class DropMarker final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int height = 8;
+
+    DropMarker(QListView *list, KeyedRowsModel *model);
+
+    // The row the drop goes before (the row count for the end), or -1 while hidden.
+    int row() const { return isVisible() ? m_row : -1; }
+    // The row a drop at a point of the viewport goes before.
+    int rowAt(const QPoint &position) const;
+    // A drag of data is over a point of the viewport: shown there when the model takes the data.
+    void track(const QMimeData *data, const QPoint &position);
+    // The drag left or dropped.
+    void end();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QListView *m_list;
+    KeyedRowsModel *m_model;
+    int m_row = -1;
 };
 
 // Sets up a list of these rows as the main window's columns show them: no

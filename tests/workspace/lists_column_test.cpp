@@ -3,6 +3,7 @@
 #include "screenshots.h"
 #include "workspace_fixture.h"
 
+#include <QDragMoveEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -221,4 +222,46 @@ TEST_F(ListsColumnTest, PressesRightClicksAndFocusKeepTheShownListKeysPick)
     EXPECT_EQ(workspace->list()->id, b.id);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowC);
     EXPECT_EQ(workspace->list()->id, c.id);
+}
+
+// While rows are dragged a marker shows where they will land; the drop puts them there.
+TEST_F(ListsColumnTest, DraggedRowsShowAMarkerWhereTheyLand)
+{
+    TodoList a = makeList(QStringLiteral("A"));
+    TodoList b = makeList(QStringLiteral("B"));
+    TodoList c = makeList(QStringLiteral("C"));
+    make({makeProject(QStringLiteral("P"), {a, b, c})});
+    show();
+    QListView *list = column()->list();
+    auto *marker = list->findChild<DropMarker *>();
+    ASSERT_TRUE(marker);
+    EXPECT_FALSE(list->showDropIndicator()); // one marker, ours
+    std::unique_ptr<QMimeData> data(column()->model()->mimeData({column()->model()->index(0)}));
+    const QRect rowC = list->visualRect(column()->model()->index(2));
+    EXPECT_FALSE(marker->isVisible());
+    marker->track(data.get(), rowC.center() - QPoint(0, 5));
+    ASSERT_TRUE(marker->isVisible());
+    EXPECT_EQ(marker->row(), 2);
+    EXPECT_NEAR(marker->geometry().center().y(), rowC.top(), 1);
+    marker->track(data.get(), rowC.center() + QPoint(0, 5));
+    EXPECT_EQ(marker->row(), 3);
+    EXPECT_NEAR(marker->geometry().center().y(), rowC.bottom() + 1, 1);
+    marker->track(data.get(), QPoint(20, list->viewport()->height() - 5));
+    EXPECT_EQ(marker->row(), 3);
+    saveScreenshots(workspace.get(), QStringLiteral("lists-column"), QStringLiteral("drop-marker"));
+    // Leaving hides it; data the list does not take shows nothing.
+    marker->end();
+    EXPECT_FALSE(marker->isVisible());
+    QMimeData text;
+    text.setText(QStringLiteral("x"));
+    marker->track(&text, rowC.center());
+    EXPECT_FALSE(marker->isVisible());
+
+    // Dropped where the marker stood, before C: the model gets that row.
+    marker->track(data.get(), rowC.center() - QPoint(0, 5));
+    column()->model()->dropMimeData(data.get(), Qt::MoveAction, marker->row(), 0, {});
+    QStringList titles;
+    for (const TodoList &l : store().committed().projects[0].lists)
+        titles << l.title;
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")}));
 }
