@@ -24,6 +24,15 @@ protected:
     }
     ListsColumn *column() { return workspace->listsColumn(); }
     QVariant role(int row, int role) { return column()->model()->rows().at(row).data.value(role); }
+    // Shows a project with the lists A, B and C, and returns them.
+    QList<TodoList> showThreeLists()
+    {
+        const QList<TodoList> lists{makeList(QStringLiteral("A")), makeList(QStringLiteral("B")),
+                                    makeList(QStringLiteral("C"))};
+        make({makeProject(QStringLiteral("Garden"), lists)});
+        show();
+        return lists;
+    }
 };
 
 TodoItem done(const QString &text)
@@ -199,11 +208,8 @@ TEST_F(ListsColumnTest, SummariesFollowEditsUndoAndTheDay)
 
 TEST_F(ListsColumnTest, PressesRightClicksAndFocusKeepTheShownListKeysPick)
 {
-    TodoList a = makeList(QStringLiteral("A"));
-    TodoList b = makeList(QStringLiteral("B"));
-    TodoList c = makeList(QStringLiteral("C"));
-    make({makeProject(QStringLiteral("Garden"), {a, b, c})});
-    show();
+    const QList<TodoList> lists = showThreeLists();
+    const TodoList &a = lists[0], &b = lists[1], &c = lists[2];
     QListView *list = column()->list();
     const QPoint rowC = list->visualRect(column()->model()->index(2)).center();
     EXPECT_EQ(workspace->list()->id, a.id);
@@ -227,11 +233,7 @@ TEST_F(ListsColumnTest, PressesRightClicksAndFocusKeepTheShownListKeysPick)
 // While rows are dragged a marker shows where they will land; the drop puts them there.
 TEST_F(ListsColumnTest, DraggedRowsShowAMarkerWhereTheyLand)
 {
-    TodoList a = makeList(QStringLiteral("A"));
-    TodoList b = makeList(QStringLiteral("B"));
-    TodoList c = makeList(QStringLiteral("C"));
-    make({makeProject(QStringLiteral("P"), {a, b, c})});
-    show();
+    showThreeLists();
     QListView *list = column()->list();
     auto *marker = list->findChild<DropMarker *>();
     ASSERT_TRUE(marker);
