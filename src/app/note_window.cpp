@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -71,8 +72,12 @@ NoteWindow::NoteWindow(Store *store, QUuid listID, Open open, QWidget *parent)
         m_editor = new Editor(*store, listID, [this](QUuid id) { m_open(id); }, true, this);
         ListHeader::install(*m_editor);
         setCentralWidget(m_editor);
-        if (QAction *more = m_editor->moreAction())
+        if (QAction *more = m_editor->moreAction()) {
             m_toolBar->addAction(more);
+            // A pull-down: the whole button opens the menu on a click.
+            if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(more)))
+                button->setPopupMode(QToolButton::InstantPopup);
+        }
     } else {
         setCentralWidget(unavailable(this));
     }

@@ -58,10 +58,8 @@ void Route::setPage(Page page)
 {
     const bool differs = page != m_page;
     m_page = page;
-    if (differs) {
-        Q_EMIT pageChanged();
-        Q_EMIT changed();
-    }
+    if (differs)
+        tell(&Route::pageChanged);
 }
 
 void Route::setProject(std::optional<QUuid> project)
@@ -69,10 +67,8 @@ void Route::setProject(std::optional<QUuid> project)
     const bool differs = project != m_project;
     m_project = project;
     storeID(m_defaults, lastProjectKey, m_project);
-    if (differs) {
-        Q_EMIT projectChanged();
-        Q_EMIT changed();
-    }
+    if (differs)
+        tell(&Route::projectChanged);
 }
 
 void Route::setList(std::optional<QUuid> list)
@@ -92,24 +88,60 @@ void Route::setList(std::optional<QUuid> list)
             m_defaults->set(lastListsKey, map);
         }
     }
-    if (differs) {
-        Q_EMIT listChanged();
-        Q_EMIT changed();
-    }
+    if (differs)
+        tell(&Route::listChanged);
 }
 
 void Route::setStats(std::optional<QUuid> stats)
 {
     const bool differs = stats != m_stats;
     m_stats = stats;
-    if (differs) {
-        Q_EMIT statsChanged();
-        Q_EMIT changed();
-    }
+    if (differs)
+        tell(&Route::statsChanged);
+}
+
+void Route::tell(void (Route::*signal)())
+{
+    if (m_batches > 0)
+        return;
+    Q_EMIT(this->*signal)();
+    Q_EMIT changed();
+}
+
+Route::Batch::Batch(Route &route)
+    : m_route(route)
+{
+    if (m_route.m_batches++ > 0)
+        return;
+    m_route.m_startPage = m_route.m_page;
+    m_route.m_startProject = m_route.m_project;
+    m_route.m_startList = m_route.m_list;
+    m_route.m_startStats = m_route.m_stats;
+}
+
+Route::Batch::~Batch()
+{
+    if (--m_route.m_batches > 0)
+        return;
+    const bool page = m_route.m_page != m_route.m_startPage;
+    const bool project = m_route.m_project != m_route.m_startProject;
+    const bool list = m_route.m_list != m_route.m_startList;
+    const bool stats = m_route.m_stats != m_route.m_startStats;
+    if (page)
+        Q_EMIT m_route.pageChanged();
+    if (project)
+        Q_EMIT m_route.projectChanged();
+    if (list)
+        Q_EMIT m_route.listChanged();
+    if (stats)
+        Q_EMIT m_route.statsChanged();
+    if (page || project || list || stats)
+        Q_EMIT m_route.changed();
 }
 
 void Route::select(QUuid projectID)
 {
+    const Batch batch(*this);
     if (m_stats)
         setStats(projectID);
     setProject(projectID);

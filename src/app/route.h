@@ -36,8 +36,22 @@ public:
     void setStats(std::optional<QUuid> stats);
 
     // Selects a project with its remembered list on the project page; an open
-    // statistics panel follows.
+    // statistics panel follows. Listeners are told once, after every assignment.
     void select(QUuid projectID);
+
+    // Holds back the signals of the assignments made while it lives, so that no
+    // listener sees a half-made selection; when the outermost one ends, each field
+    // that differs from its value at the start is told once, then changed().
+    class Batch {
+    public:
+        explicit Batch(Route &route);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        Route &m_route;
+    };
 
 Q_SIGNALS:
     void pageChanged();
@@ -48,10 +62,19 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Emits the signal of one field and changed(), unless a batch holds them back.
+    void tell(void (Route::*signal)());
+
     Defaults *m_defaults;
     Page m_page = Page::project;
     std::optional<QUuid> m_project;
     std::optional<QUuid> m_list;
     std::optional<QUuid> m_stats;
     QMap<QString, QString> m_remembered;
+    // Open batches, and the fields as they stood when the outermost began.
+    int m_batches = 0;
+    Page m_startPage = Page::project;
+    std::optional<QUuid> m_startProject;
+    std::optional<QUuid> m_startList;
+    std::optional<QUuid> m_startStats;
 };

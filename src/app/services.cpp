@@ -79,11 +79,9 @@ void Services::start(std::function<void()> reveal)
     auto *reminders = new ReminderScheduler(&library, defaults, centre, probe,
                                             [this](const QUuid &listID) { openList(listID); });
 
-    // The day change, on the store's clock and calendar: expired trash goes, reminders re-plan.
-    auto *dayChange = new DateWatcher([&library] {
-        return QDateTime::fromMSecsSinceEpoch(qint64((library.now() + unixEpochOffset) * 1000), library.timeZone())
-            .date();
-    });
+    // The day change, on the store's clock and calendar: expired trash goes, reminders re-plan,
+    // and every view that depends on the day follows the store's dayChanged().
+    auto *dayChange = DateWatcher::forStore(&library);
     QObject::connect(dayChange, &DateWatcher::dayChanged, &library, &Store::purgeExpired);
     QObject::connect(dayChange, &DateWatcher::dayChanged, reminders, &ReminderScheduler::tick);
     dayChange->start();
@@ -102,6 +100,7 @@ void Services::openList(QUuid listID)
     for (const Project &project : store().committed().projects) {
         if (indexOfID(project.lists, listID) < 0)
             continue;
+        const Route::Batch batch(route());
         route().select(project.id);
         route().setList(listID);
         if (m_reveal)

@@ -35,4 +35,6 @@ private:
     QPointer<QWidget> m_window;
     bool m_pinned;
     QAction *m_action;
+    // The window manager was told the state since the window was last shown.
+    bool m_told = false;
 };

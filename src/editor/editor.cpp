@@ -103,16 +103,11 @@ Editor::Editor(Store &store, QUuid listID, Follow follow, bool isPopup, const En
     m_addButton->setColor(Color::kelvorBlue());
     m_addButton->setToolTip(QStringLiteral("Add task"));
     m_addButton->setAccessibleName(QStringLiteral("Add task"));
-    m_composer = new QLineEdit(m_composerRow);
+    // A task's own kind of field: it shows the line breaks it will store, Return adds,
+    // Shift+Return or Alt+Return breaks the line as in the task rows.
+    m_composer = new TaskField(m_composerRow);
     m_composer->setObjectName(QStringLiteral("composerField"));
-    m_composer->setPlaceholderText(QStringLiteral("Add a task"));
-    m_composer->setFrame(false);
-    m_composer->setAttribute(Qt::WA_MacShowFocusRect, false);
-    {
-        QPalette p = m_composer->palette();
-        p.setColor(QPalette::Base, Qt::transparent);
-        m_composer->setPalette(p);
-    }
+    m_composer->setPrompt(QStringLiteral("Add a task"));
     m_returnButton = new SymbolButton(QStringLiteral("return"), 14, 24, m_composerRow);
     m_returnButton->setObjectName(QStringLiteral("returnButton"));
     m_returnButton->setColor(Color::system(SystemColor::secondaryLabel));
@@ -123,8 +118,8 @@ Editor::Editor(Store &store, QUuid listID, Follow follow, bool isPopup, const En
     line->addWidget(m_returnButton);
     connect(m_addButton, &QAbstractButton::clicked, this, &Editor::add);
     connect(m_returnButton, &QAbstractButton::clicked, this, &Editor::add);
-    connect(m_composer, &QLineEdit::returnPressed, this, &Editor::add);
-    connect(m_composer, &QLineEdit::textChanged, this, [this] { updateComposer(); });
+    connect(m_composer, &TaskField::submitted, this, &Editor::add);
+    connect(m_composer, &TaskField::textEdited, this, [this] { updateComposer(); });
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *shortcut = new QShortcut(QKeySequence(Qt::ControlModifier | key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -135,6 +130,8 @@ Editor::Editor(Store &store, QUuid listID, Follow follow, bool isPopup, const En
     m_column->addWidget(m_composerRow);
     m_column->addStretch(1);
     m_scroll->setWidget(m_content);
+    // setWidget() fills the content's background: the host's paper shows through instead.
+    m_content->setAutoFillBackground(false);
     slimScroller(m_content);
 
     // Shown when the list is not in the library.
@@ -397,6 +394,7 @@ void Editor::add()
         const TodoList *l = list();
         if (l && findByID(l->items, id)) {
             m_composer->setText(QString());
+            updateComposer();
             UndoCommands::clearTyping();
         }
     }
@@ -408,9 +406,7 @@ void Editor::updateComposer()
     const bool empty = m_composer->text().isEmpty();
     m_addButton->setSymbol(empty ? QStringLiteral("plus") : QStringLiteral("plus.circle.fill"));
     m_returnButton->setVisible(!empty);
-    const QFont font = Look::font(m_appearance->size());
-    if (m_composer->font() != font)
-        m_composer->setFont(font);
+    m_composer->setSize(m_appearance->size());
 }
 
 void Editor::render()

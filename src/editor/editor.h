@@ -14,7 +14,7 @@
 class CompletionSound;
 class Defaults;
 class QAction;
-class QLineEdit;
+class TaskField;
 class QMenu;
 class QScrollArea;
 class QStackedLayout;
@@ -117,7 +117,7 @@ public:
     // Read access for hosts and tests.
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *composer() const { return m_composerRow; }
-    QLineEdit *composerField() const { return m_composer; }
+    TaskField *composerField() const { return m_composer; }
     TaskRow *row(const QUuid &id) const { return m_rows.value(id); }
     // The ids above and below the composer, in their order.
     QList<QUuid> above() const { return m_above; }
@@ -182,7 +182,7 @@ private:
 
     QWidget *m_composerRow;
     SymbolButton *m_addButton;
-    QLineEdit *m_composer;
+    TaskField *m_composer;
     SymbolButton *m_returnButton;
 
     QAction *m_moreAction = nullptr;

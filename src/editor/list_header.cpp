@@ -11,6 +11,7 @@
 #include "progress_ring.h"
 #include "store.h"
 #include "symbols.h"
+#include "task_field.h"
 #include "text.h"
 #include "unchanged.h"
 
@@ -160,6 +161,7 @@ ListHeader::ListHeader(Store &store, QUuid listID, bool isPopup, QWidget *parent
     connect(m_deadlineAction, &QAction::triggered, this, &ListHeader::showDeadline);
 
     connect(&m_store, &Store::committedChanged, this, &ListHeader::refresh);
+    connect(&m_store, &Store::dayChanged, this, &ListHeader::refresh);
     updateTitleMode();
     refresh();
 }

@@ -134,6 +134,8 @@ IdeaBoard::IdeaBoard(Store &store, QUuid projectID, Defaults &defaults, Completi
     centre->addWidget(m_column, 10000);
     centre->addStretch(1);
     setWidget(m_content);
+    // setWidget() fills the content's background: the host's paper shows through instead.
+    m_content->setAutoFillBackground(false);
     slimScroller(m_content);
 
     connect(m_composer, &IdeaComposer::submitted, this, &IdeaBoard::add);

@@ -1,5 +1,7 @@
 #include "date_watcher.h"
 
+#include "store.h"
+
 #include <QDateTime>
 #include <QTimer>
 
@@ -16,6 +18,18 @@ DateWatcher::DateWatcher(Today today, QObject *parent)
 QDate DateWatcher::localToday()
 {
     return QDate::currentDate();
+}
+
+DateWatcher *DateWatcher::forStore(Store *store, QObject *parent)
+{
+    auto *watcher = new DateWatcher(
+        [store] {
+            return QDateTime::fromMSecsSinceEpoch(qint64((store->now() + unixEpochOffset) * 1000), store->timeZone())
+                .date();
+        },
+        parent);
+    connect(watcher, &DateWatcher::dayChanged, store, &Store::dayChanged);
+    return watcher;
 }
 
 void DateWatcher::start()

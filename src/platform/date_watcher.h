@@ -6,6 +6,7 @@
 #include <functional>
 
 class QTimer;
+class Store;
 
 // Tells when the local date changes: a 60-second timer compares the date with
 // the last one seen (the timer stops while the machine sleeps; the first check
@@ -19,6 +20,8 @@ public:
     explicit DateWatcher(Today today = localToday, QObject *parent = nullptr);
 
     static QDate localToday();
+    // A watcher of the date on the store's clock and in its zone that tells the store's dayChanged().
+    static DateWatcher *forStore(Store *store, QObject *parent = nullptr);
 
     // Remembers today's date and checks every minute from now on.
     void start();

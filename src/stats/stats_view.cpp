@@ -198,6 +198,7 @@ StatsView::StatsView(Store *store, Defaults *defaults, QUuid projectID, QWidget 
     m_minute->setSingleShot(true);
     connect(m_minute, &QTimer::timeout, this, &StatsView::minuteTick);
     connect(store, &Store::committedChanged, this, &StatsView::refresh);
+    connect(store, &Store::dayChanged, this, &StatsView::minuteTick);
     if (defaults) {
         connect(defaults, &Defaults::changed, this, [this](const QString &key) {
             if (key == QLatin1String("recentLists"))

@@ -1,13 +1,16 @@
 #include "date_text.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QLocale>
 
+#include <unicode/ucal.h>
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
 #include <unicode/unum.h>
 #include <unicode/ureldatefmt.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -109,15 +112,45 @@ QString formatWith(const std::shared_ptr<UDateFormat> &format, Instant at)
     });
 }
 
-QString zoneID(const QTimeZone &zone)
+bool icuKnows(const QString &id)
 {
-    return QString::fromUtf8(zone.isValid() ? zone.id() : QTimeZone::systemTimeZoneId());
+    static QHash<QString, bool> known;
+    const auto found = known.constFind(id);
+    if (found != known.constEnd())
+        return *found;
+    UChar canonical[128];
+    UBool system = false;
+    UErrorCode status = U_ZERO_ERROR;
+    ucal_getCanonicalTimeZoneID(u(id), int32_t(id.size()), canonical, 128, &system, &status);
+    const bool knows = U_SUCCESS(status);
+    known.insert(id, knows);
+    return knows;
+}
+
+// The zone as ICU is to format in: its id when ICU has that id, else the fixed offset the
+// zone has at that instant ("GMT+03:14"), so that a zone given as a POSIX rule such as
+// "AUD-3:14", which ICU would take for GMT, formats in the zone its days are computed in.
+QString zoneID(const QTimeZone &zone, Instant at)
+{
+    const QTimeZone shown = zone.isValid() ? zone : QTimeZone::systemTimeZone();
+    const QString id = QString::fromUtf8(shown.id());
+    if (icuKnows(id))
+        return id;
+    const int offset = shown.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(qint64(icuDate(at)), QTimeZone::utc()));
+    const int magnitude = std::abs(offset);
+    QString custom = QStringLiteral("GMT%1%2:%3")
+                         .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                         .arg(magnitude / 3600, 2, 10, QLatin1Char('0'))
+                         .arg(magnitude / 60 % 60, 2, 10, QLatin1Char('0'));
+    if (magnitude % 60)
+        custom += QStringLiteral(":%1").arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+    return custom;
 }
 
 QString styled(Instant at, const QTimeZone &zone, UDateFormatStyle time, UDateFormatStyle date)
 {
     const QByteArray locale = DateText::localeID();
-    const QString tz = zoneID(zone);
+    const QString tz = zoneID(zone, at);
     const QString key = QStringLiteral("style|%1|%2|%3|%4").arg(QString::fromLatin1(locale), tz).arg(int(time)).arg(int(date));
     return formatWith(dateFormat(key, [&](UErrorCode *status) {
                           return udat_open(time, date, locale.constData(), u(tz), tz.size(), nullptr, 0, status);
@@ -137,7 +170,7 @@ QByteArray localeID()
 QString format(Instant at, const QString &skeleton, const QTimeZone &zone)
 {
     const QByteArray locale = localeID();
-    const QString tz = zoneID(zone);
+    const QString tz = zoneID(zone, at);
     const QString key = QStringLiteral("skeleton|%1|%2|%3").arg(QString::fromLatin1(locale), tz, skeleton);
     return formatWith(dateFormat(key, [&](UErrorCode *status) {
                           const QString pattern = bestPattern(locale, skeleton);

@@ -224,6 +224,8 @@ Q_SIGNALS:
     void historyChanged();
     void noticeChanged();
     void errorMessageChanged();
+    // The date on the store's clock and in its zone moved on (told by the date watcher).
+    void dayChanged();
 
 private:
     friend class StoreTestAccess;

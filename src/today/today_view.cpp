@@ -93,6 +93,7 @@ TodayView::TodayView(Store &store, Defaults &defaults, OpenList open, Completion
         armMinute();
     });
     connect(&m_store, &Store::committedChanged, this, &TodayView::changed);
+    connect(&m_store, &Store::dayChanged, this, &TodayView::changed);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == QLatin1String("todayTimer"))
             changed();

@@ -1,6 +1,12 @@
 #include "keyed_rows_model.h"
 
+#include "colors.h"
+#include "look.h"
+
 #include <QDataStream>
+#include <QDragMoveEvent>
+#include <QPainter>
+#include <QKeyEvent>
 #include <QIODevice>
 #include <QListView>
 #include <QMimeData>
@@ -154,6 +160,80 @@ bool KeyedRowsModel::dropMimeData(const QMimeData *data, Qt::DropAction action, 
     return false;
 }
 
+DropMarker::DropMarker(QListView *list, KeyedRowsModel *model)
+    : QWidget(list->viewport())
+    , m_list(list)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("dropMarker"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    list->viewport()->installEventFilter(this);
+}
+
+int DropMarker::rowAt(const QPoint &position) const
+{
+    const QModelIndex index = m_list->indexAt(position);
+    if (!index.isValid())
+        return m_model->rowCount();
+    return position.y() < m_list->visualRect(index).center().y() ? index.row() : index.row() + 1;
+}
+
+void DropMarker::track(const QMimeData *data, const QPoint &position)
+{
+    if (!m_model->canDropMimeData(data, Qt::MoveAction, -1, 0, {})) {
+        end();
+        return;
+    }
+    m_row = rowAt(position);
+    // On the boundary before the row, or after the last one.
+    int y = 0;
+    if (m_row < m_model->rowCount())
+        y = m_list->visualRect(m_model->index(m_row)).top();
+    else if (m_model->rowCount() > 0)
+        y = m_list->visualRect(m_model->index(m_model->rowCount() - 1)).bottom() + 1;
+    setGeometry(8, y - height / 2, m_list->viewport()->width() - 16, height);
+    show();
+    raise();
+}
+
+void DropMarker::end()
+{
+    hide();
+    m_row = -1;
+}
+
+bool DropMarker::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        track(drag->mimeData(), drag->position().toPoint());
+        break;
+    }
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        end();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void DropMarker::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = Color::kelvorBlue().resolved(Look::appearance(this));
+    const double middle = height / 2.0;
+    painter.setPen(QPen(accent, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(height, middle), QPointF(width() - 1, middle));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(1, 1, height - 2, height - 2));
+}
+
 void setUpRowList(QListView *list, KeyedRowsModel *model)
 {
     list->setModel(model);
@@ -164,10 +244,69 @@ void setUpRowList(QListView *list, KeyedRowsModel *model)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setDragEnabled(true);
     list->setAcceptDrops(true);
-    list->setDropIndicatorShown(true);
+    list->setDropIndicatorShown(false); // our own marker, below
+    new DropMarker(list, model);
     list->setDragDropMode(QAbstractItemView::InternalMove);
     list->setDefaultDropAction(Qt::MoveAction);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
+}
+
+namespace {
+
+class RowPicks final : public QObject {
+public:
+    RowPicks(QListView *list, std::function<void(const QModelIndex &)> pick)
+        : QObject(list)
+        , m_list(list)
+        , m_pick(std::move(pick))
+    {
+        list->installEventFilter(this);
+        connect(list, &QListView::clicked, this, [this](const QModelIndex &index) {
+            if (index.isValid())
+                m_pick(index);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_list || event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (m_list->currentIndex().isValid())
+                m_pick(m_list->currentIndex());
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            // The view moves the current row first; a move to another row picks it.
+            const QPersistentModelIndex before = m_list->currentIndex();
+            static_cast<QObject *>(m_list)->event(event);
+            const QModelIndex after = m_list->currentIndex();
+            if (after.isValid() && after != before)
+                m_pick(after);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QListView *m_list;
+    std::function<void(const QModelIndex &)> m_pick;
+};
+
+} // namespace
+
+void onRowPicked(QListView *list, std::function<void(const QModelIndex &)> pick)
+{
+    new RowPicks(list, std::move(pick));
 }

@@ -6,10 +6,12 @@
 #include <QMap>
 #include <QUuid>
 #include <QVariant>
+#include <QWidget>
 
 #include <functional>
 
 class QListView;
+class QMimeData;
 
 // A flat list model whose rows are kept by id. sync() takes the rows as they
 // should be and reaches them by removes, moves, inserts and narrow dataChanged,
@@ -62,10 +64,44 @@ private:
     DropHandler m_drop;
 };
 
+// The line drawn where dragged rows will land, on the boundary between two rows
+// (or after the last), while a drag the model takes moves over the list.
+class DropMarker final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int height = 8;
+
+    DropMarker(QListView *list, KeyedRowsModel *model);
+
+    // The row the drop goes before (the row count for the end), or -1 while hidden.
+    int row() const { return isVisible() ? m_row : -1; }
+    // The row a drop at a point of the viewport goes before.
+    int rowAt(const QPoint &position) const;
+    // A drag of data is over a point of the viewport: shown there when the model takes the data.
+    void track(const QMimeData *data, const QPoint &position);
+    // The drag left or dropped.
+    void end();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QListView *m_list;
+    KeyedRowsModel *m_model;
+    int m_row = -1;
+};
+
 // Sets up a list of these rows as the main window's columns show them: no
 // frame, no scroll bars, one selection, rows dragged to reorder, the parent's
 // background showing through, and a context menu asked of the owner.
 void setUpRowList(QListView *list, KeyedRowsModel *model);
+
+// Calls pick with the row the user chose: a click, Return or Space on the current
+// row, or the Up or Down arrow moving to a row. The keyboard focus arriving, a press
+// that starts a drag and a right-click move the current row but pick nothing.
+void onRowPicked(QListView *list, std::function<void(const QModelIndex &)> pick);
 
 // The rows a column built, each kept while its record (by same) and the context it was built
 // in stay unchanged. A pass asks for the rows of one refresh; a row it did not ask for is

@@ -179,6 +179,7 @@ ListsColumn::ListsColumn(Workspace *workspace, QWidget *parent)
     , m_ideas(new IdeasRow(workspace, m_ideasBox))
     , m_ideasDivider(divider(this))
     , m_list(new QListView(this))
+    , m_filler(new QWidget(this))
     , m_model(new KeyedRowsModel(this))
 {
     setObjectName(QStringLiteral("listsColumn"));
@@ -221,14 +222,18 @@ ListsColumn::ListsColumn(Workspace *workspace, QWidget *parent)
     m_list->setItemDelegate(new ListSummaryDelegate(workspace, m_list));
     m_list->setUniformItemSizes(true);
     column->addWidget(m_list, 1);
+    m_filler->setObjectName(QStringLiteral("listsFiller"));
+    m_filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    column->addWidget(m_filler, 1);
     m_model->setDropHandler(QStringLiteral("application/x-vantlo-list-ids"),
                             [this](const QList<QUuid> &ids, int row) { dropped(ids, row); });
     auto pick = [this](const QModelIndex &index) {
         if (!m_syncing && index.isValid())
             m_workspace->route()->setList(index.data(KeyedRowsModel::idRole).toUuid());
     };
-    connect(m_list, &QListView::clicked, this, pick);
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, pick);
+    onRowPicked(m_list, pick);
+    // Overdue deadlines follow the day.
+    connect(workspace->store(), &Store::dayChanged, this, &ListsColumn::refresh);
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             Q_EMIT m_workspace->openListWindow(index.data(KeyedRowsModel::idRole).toUuid());
@@ -285,6 +290,7 @@ void ListsColumn::refresh()
     m_ideasBox->setVisible(shown.has_value());
     m_ideasDivider->setVisible(shown.has_value());
     m_list->setVisible(shown.has_value());
+    m_filler->setVisible(!shown.has_value());
     const QString ideasPainted = QString::number(int(m_workspace->showingIdeas())) + QLatin1Char(' ')
         + m_workspace->defaults()->text(QStringLiteral("selectionColor"));
     if (m_ideasPainted != ideasPainted) {

@@ -88,6 +88,8 @@ private:
     IdeasRow *m_ideas;
     QWidget *m_ideasDivider;
     QListView *m_list;
+    // Fills the column below the header when there is no project.
+    QWidget *m_filler;
     KeyedRowsModel *m_model;
     bool m_syncing = false;
     QString m_ideasPainted;

@@ -90,6 +90,7 @@ TodayRow::TodayRow(Workspace *workspace, QWidget *parent)
         refresh();
         armMinute();
     });
+    connect(workspace->store(), &Store::dayChanged, this, &TodayRow::refresh);
     armMinute();
     refresh();
 }
@@ -357,12 +358,7 @@ ProjectRail::ProjectRail(Workspace *workspace, QWidget *parent)
     column->addWidget(m_list, 1);
     m_model->setDropHandler(QStringLiteral("application/x-vantlo-project-ids"),
                             [this](const QList<QUuid> &ids, int row) { dropped(ids, row); });
-    connect(m_list, &QListView::clicked, this, &ProjectRail::rowClicked);
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                if (!m_syncing && current.isValid())
-                    rowClicked(current);
-            });
+    onRowPicked(m_list, [this](const QModelIndex &index) { rowClicked(index); });
     connect(m_list, &QListView::customContextMenuRequested, this, &ProjectRail::showMenu);
 
     auto *line = new QFrame(this);

@@ -169,9 +169,12 @@ void DeletedRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     button.rect = restoreRect(rect).toRect();
     button.text = restoreText;
     button.state = QStyle::State_Raised;
-    if (index.data(restorableRole).toBool())
+    const bool restorable = index.data(restorableRole).toBool();
+    if (restorable)
         button.state |= QStyle::State_Enabled;
     button.palette = option.palette;
+    // The style reads the current group: a disabled button draws from the Disabled one.
+    button.palette.setCurrentColorGroup(restorable ? QPalette::Active : QPalette::Disabled);
     button.fontMetrics = QFontMetrics(Look::font(13));
     QWidget *widget = const_cast<QWidget *>(option.widget);
     QStyle *style = widget ? widget->style() : QApplication::style();
@@ -297,6 +300,8 @@ RecentlyDeletedView::RecentlyDeletedView(Store *store, Defaults *defaults, QWidg
     column->addStretch(1);
 
     scroll->setWidget(content);
+    // setWidget() fills the content's background: the host's paper shows through instead.
+    content->setAutoFillBackground(false);
     slimScroller(content);
 
     connect(m_delegate, &DeletedRowDelegate::restoreClicked, this,

@@ -193,6 +193,7 @@ void Workspace::stabilizeSelection()
     if (m_stabilizing)
         return;
     m_stabilizing = true;
+    const Route::Batch batch(*m_route);
     const std::optional<Project> shown = project();
     if (shown && m_route->project() != shown->id) {
         const Route::Page page = m_route->page();
@@ -217,6 +218,7 @@ void Workspace::createList()
     const std::optional<Project> shown = project();
     if (!shown)
         return;
+    const Route::Batch batch(*m_route);
     m_route->setPage(Route::Page::project);
     const QUuid id = m_store->addList(shown->id, QString());
     m_route->setList(id);
@@ -269,6 +271,7 @@ void Workspace::endEditing()
 
 void Workspace::openList(QUuid projectID, QUuid listID)
 {
+    const Route::Batch batch(*m_route);
     m_route->select(projectID);
     m_route->setList(listID);
 }

@@ -31,6 +31,36 @@
 
 namespace {
 
+// A splitter handle drawn as its 1-px line and grabbed 4 px either side of it: the splitter
+// widens a handle by its contents margins and draws it over its neighbours.
+class GrabHandle final : public QSplitterHandle {
+public:
+    static constexpr int reach = 4;
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    // In place of the handle's own, which keeps 2 px either side.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (orientation() == Qt::Horizontal)
+            setContentsMargins(reach, 0, reach, 0);
+        else
+            setContentsMargins(0, reach, 0, reach);
+        setAttribute(Qt::WA_MouseNoMask);
+        setMask(QRegion(contentsRect()));
+        raise();
+    }
+};
+
+class GrabSplitter final : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle *createHandle() override { return new GrabHandle(orientation(), this); }
+};
+
 constexpr int railWidth = 223;
 constexpr int compactRailWidth = 62;
 constexpr int statsWidth = 306;
@@ -103,7 +133,7 @@ void Workspace::buildLayout()
     row->addWidget(m_rail);
     row->addWidget(m_railDivider);
 
-    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter = new GrabSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("splitter"));
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(1);
@@ -247,10 +277,8 @@ QWidget *Workspace::makeDetail(Detail kind, const std::optional<Project> &shown,
     switch (kind) {
     case Detail::today: {
         // "Open list" on a card: that project's page with the list shown.
-        Route *route = m_route;
-        return new TodayView(*m_store, *m_defaults, [route](QUuid projectID, QUuid listID) {
-            route->select(projectID);
-            route->setList(listID);
+        return new TodayView(*m_store, *m_defaults, [this](QUuid projectID, QUuid listID) {
+            openList(projectID, listID);
         }, nullptr, m_detailArea);
     }
     case Detail::deleted:

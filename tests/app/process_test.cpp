@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <csignal>
 #include <memory>
 
@@ -520,6 +522,71 @@ TEST(Process, TheMainWindowOpensAtLaunchAndRepairsAStaleSelection)
     EXPECT_EQ(stored("lastProject"), uuid::text(garden.id));
     EXPECT_EQ(stored("lastList"), uuid::text(garden.lists[0].id));
     EXPECT_EQ(readBytes(box.libraryPath()), before);
+    EXPECT_TRUE(quitsOnSignal(*vantlo));
+}
+
+namespace {
+
+// The client messages sent to the root window of a display, as a window manager gets them.
+class RootMessages {
+public:
+    explicit RootMessages(const QString &display)
+        : m_display(XOpenDisplay(display.toLatin1().constData()))
+    {
+        if (m_display)
+            XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+    }
+    ~RootMessages()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display != nullptr; }
+    // Whether a message of type about some window with these first two values came, reading what arrived.
+    bool received(const char *type, long first, long second)
+    {
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == ClientMessage)
+                m_seen.append({event.xclient.message_type, event.xclient.data.l[0], event.xclient.data.l[1]});
+        }
+        const Atom wanted = XInternAtom(m_display, type, 0);
+        for (const Message &message : m_seen) {
+            // Format-32 data travels as 32 bits.
+            if (message.type == wanted && quint32(message.first) == quint32(first)
+                && quint32(message.second) == quint32(second))
+                return true;
+        }
+        return false;
+    }
+    long atom(const char *name) { return long(XInternAtom(m_display, name, 0)); }
+
+private:
+    struct Message {
+        Atom type;
+        long first;
+        long second;
+    };
+    Display *m_display;
+    QList<Message> m_seen;
+};
+
+} // namespace
+
+// A pinned main window asks to be sticky and on every desktop once it is mapped.
+TEST(Process, APinnedWindowAsksToBeOnEveryDesktop)
+{
+    const XServer x;
+    REQUIRE_STARTED(x, "Xvfb");
+    RootMessages messages(x.display());
+    ASSERT_TRUE(messages.isOpen());
+    Sandbox box;
+    writeBytes(box.confPath(), "[main]\nmainPinned=true\n");
+    auto vantlo = box.launch(box.environment(QStringLiteral("xcb"), x.display()));
+    const long sticky = messages.atom("_NET_WM_STATE_STICKY");
+    EXPECT_TRUE(waitUntil([&] { return messages.received("_NET_WM_STATE", 1, sticky); }));
+    EXPECT_TRUE(waitUntil([&] { return messages.received("_NET_WM_DESKTOP", long(0xFFFFFFFF), 0); }));
     EXPECT_TRUE(quitsOnSignal(*vantlo));
 }
 

@@ -6,6 +6,7 @@
 #include "look.h"
 #include "main_window.h"
 #include "note_window.h"
+#include "project_paper.h"
 #include "route.h"
 #include "screenshots.h"
 #include "timer_button.h"
@@ -16,10 +17,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -237,4 +242,79 @@ TEST_F(WindowsTest, ListWindowScreenshotPinnedWithTimer)
     QCoreApplication::processEvents();
     saveScreenshots(note, QStringLiteral("list-window"), QStringLiteral("timer-pinned"));
     EXPECT_EQ(note->timerButton()->text(), QStringLiteral("0:12:34"));
+}
+
+// The shown project's paper lies behind the editor, the Ideas page and its lists' own windows.
+TEST_F(WindowsTest, ProjectPaperLiesBehindTheEditorTheIdeasPageAndListWindows)
+{
+    Store::Library library = garden();
+    library.projects[0].background = QStringLiteral("Green");
+    library.projects[0].ideas = {openItem(QStringLiteral("A pond"))};
+    make(library);
+    windows->showMain();
+    MainWindow *main = windows->mainWindow();
+    main->resize(1080, 680);
+    Workspace *workspace = main->workspace();
+    NoteWindow *note = windows->openList(listOf(0));
+    note->resize(420, 420);
+    QCoreApplication::processEvents();
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(Look::palette(appearance));
+        QCoreApplication::processEvents();
+        QImage expected(1, 1, QImage::Format_ARGB32);
+        {
+            QPainter painter(&expected);
+            ProjectPaper::paint(&painter, QRectF(0, 0, 1, 1), QStringLiteral("Green"), 0.13, appearance);
+        }
+        const QColor paper = expected.pixelColor(0, 0);
+        // A point well inside a widget, below everything it draws, as the screen shows it.
+        auto near = [&](QWidget *widget, const char *what) {
+            const QImage shot = widget->grab().toImage();
+            const QColor seen = shot.pixelColor(shot.width() - 30, shot.height() - 30);
+            EXPECT_LE(std::abs(seen.red() - paper.red()) + std::abs(seen.green() - paper.green())
+                          + std::abs(seen.blue() - paper.blue()),
+                      6)
+                << what << ": " << seen.name().toStdString() << " for " << paper.name().toStdString();
+        };
+        workspace->route()->setList(listOf(0));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(workspace->detail(), Workspace::Detail::editor);
+        near(workspace->detailArea(), "editor");
+        workspace->route()->setList(store().committed().projects[0].id);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(workspace->detail(), Workspace::Detail::ideas);
+        near(workspace->detailArea(), "ideas");
+        near(note->centralWidget(), "list window");
+    }
+    QApplication::setPalette(Look::palette(Appearance::light));
+    workspace->route()->setList(listOf(0));
+    QCoreApplication::processEvents();
+    saveScreenshots(main, QStringLiteral("workspace"), QStringLiteral("paper-editor"));
+    saveScreenshots(note, QStringLiteral("list-window"), QStringLiteral("paper"));
+    workspace->route()->setList(store().committed().projects[0].id);
+    QCoreApplication::processEvents();
+    saveScreenshots(main, QStringLiteral("workspace"), QStringLiteral("paper-ideas"));
+}
+
+TEST_F(WindowsTest, MoreInAListWindowOpensItsMenuOnAClick)
+{
+    make(garden());
+    NoteWindow *note = windows->openList(listOf(0));
+    QCoreApplication::processEvents();
+    QAction *more = note->editor()->moreAction();
+    ASSERT_TRUE(more);
+    auto *button = qobject_cast<QToolButton *>(note->findChild<QToolBar *>()->widgetForAction(more));
+    ASSERT_TRUE(button);
+    QWidget *opened = nullptr;
+    bool looked = false;
+    QTimer::singleShot(100, [&] {
+        looked = true;
+        opened = QApplication::activePopupWidget();
+        if (opened)
+            opened->close();
+    });
+    // The middle of the button, not the small arrow beside it.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looked; }));
+    EXPECT_EQ(opened, static_cast<QWidget *>(more->menu()));
 }

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
@@ -68,7 +69,7 @@ TEST_F(EditorLayoutTest, ComposerTrimsAddsAndKeepsTheCaret)
     EXPECT_EQ(findList(listA)->items[0].text, QStringLiteral("word"));
     EXPECT_EQ(e.draft(), QString());
     EXPECT_TRUE(e.composerField()->hasFocus());
-    EXPECT_FALSE(e.composerField()->isUndoAvailable());
+    EXPECT_FALSE(e.composerField()->document()->isUndoAvailable());
     EXPECT_EQ(e.composer()->findChild<QWidget *>(QStringLiteral("addButton"))->property("symbol"),
               QStringLiteral("plus"));
 
@@ -90,6 +91,35 @@ TEST_F(EditorLayoutTest, ComposerTrimsAddsAndKeepsTheCaret)
     EXPECT_EQ(store().undoLabel(), QStringLiteral("Add Task"));
 }
 
+TEST_F(EditorLayoutTest, ComposerShowsTheLineBreaksItStoresAndShiftReturnBreaksTheLine)
+{
+    Editor &e = show(listA);
+    click(e.composerField());
+    const int oneLine = e.composerField()->height();
+    QTest::keyClicks(e.composerField(), QStringLiteral("Buy"));
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+        QTest::keyClick(e.composerField(), Qt::Key_Return, modifiers);
+        EXPECT_TRUE(findList(listA)->items.isEmpty());
+    }
+    QTest::keyClicks(e.composerField(), QStringLiteral("milk"));
+    EXPECT_EQ(e.draft(), QStringLiteral("Buy\n\nmilk"));
+    // Three lines shown, as they will be stored.
+    EXPECT_GE(e.composerField()->height(), 3 * oneLine - 4);
+    QTest::keyClick(e.composerField(), Qt::Key_Return);
+    ASSERT_EQ(findList(listA)->items.size(), 1);
+    EXPECT_EQ(findList(listA)->items[0].text, QStringLiteral("Buy\n\nmilk"));
+    EXPECT_EQ(e.composerField()->height(), oneLine);
+
+    // A pasted text of several lines shows them all.
+    QApplication::clipboard()->setText(QStringLiteral("one\ntwo"));
+    QTest::keyClick(e.composerField(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(e.draft(), QStringLiteral("one\ntwo"));
+    EXPECT_GE(e.composerField()->height(), 2 * oneLine - 4);
+    QTest::keyClick(e.composerField(), Qt::Key_Return);
+    ASSERT_EQ(findList(listA)->items.size(), 2);
+    EXPECT_EQ(findList(listA)->items[1].text, QStringLiteral("one\ntwo"));
+}
+
 TEST_F(EditorLayoutTest, FailedAddKeepsTheDraftAndItsTyping)
 {
     Editor &e = show(listA);
@@ -105,7 +135,7 @@ TEST_F(EditorLayoutTest, FailedAddKeepsTheDraftAndItsTyping)
     EXPECT_TRUE(findList(listA)->items.isEmpty());
     EXPECT_TRUE(store().errorMessage().has_value());
     EXPECT_EQ(e.draft(), QStringLiteral("keep me"));
-    EXPECT_TRUE(e.composerField()->isUndoAvailable());
+    EXPECT_TRUE(e.composerField()->document()->isUndoAvailable());
     EXPECT_TRUE(e.composerField()->hasFocus());
 }
 

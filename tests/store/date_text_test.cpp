@@ -50,3 +50,19 @@ TEST_F(DateTextTest, RelativeAndPercent)
     EXPECT_EQ(DateText::relative(-1, DateText::Unit::day), QStringLiteral("yesterday"));
     EXPECT_EQ(DateText::percent(0.33), QStringLiteral("33%"));
 }
+
+TEST_F(DateTextTest, ZonesGivenAsPosixRulesFormatInThatZone)
+{
+    // Fixed offsets, and a rule with summer time (New Zealand's: +12, +13 from late September).
+    const QTimeZone aud("AUD-3:14");
+    ASSERT_TRUE(aud.isValid());
+    const Instant justPastMidnight = at("2027-01-05T00:01:25", aud);
+    EXPECT_EQ(DateText::format(justPastMidnight, QStringLiteral("EEEEMMMMd"), aud), QStringLiteral("Tuesday, January 5"));
+    EXPECT_EQ(DateText::shortTime(justPastMidnight, aud), QStringLiteral("12:01\u202FAM"));
+    const QTimeZone west("XYZ+5:30");
+    EXPECT_EQ(DateText::shortTime(at("2027-01-04T23:59:00", west), west), QStringLiteral("11:59\u202FPM"));
+    const QTimeZone rule("NZST-12NZDT,M9.5.0,M4.1.0/3");
+    ASSERT_TRUE(rule.isValid());
+    EXPECT_EQ(DateText::shortTime(at("2027-01-05T00:30:00", rule), rule), QStringLiteral("12:30\u202FAM"));
+    EXPECT_EQ(DateText::shortTime(at("2027-07-05T00:30:00", rule), rule), QStringLiteral("12:30\u202FAM"));
+}

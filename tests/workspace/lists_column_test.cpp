@@ -3,6 +3,7 @@
 #include "screenshots.h"
 #include "workspace_fixture.h"
 
+#include <QDragMoveEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -23,6 +24,15 @@ protected:
     }
     ListsColumn *column() { return workspace->listsColumn(); }
     QVariant role(int row, int role) { return column()->model()->rows().at(row).data.value(role); }
+    // Shows a project with the lists A, B and C, and returns them.
+    QList<TodoList> showThreeLists()
+    {
+        const QList<TodoList> lists{makeList(QStringLiteral("A")), makeList(QStringLiteral("B")),
+                                    makeList(QStringLiteral("C"))};
+        make({makeProject(QStringLiteral("Garden"), lists)});
+        show();
+        return lists;
+    }
 };
 
 TodoItem done(const QString &text)
@@ -42,6 +52,13 @@ TEST_F(ListsColumnTest, NoProjectShowsTheAppName)
     EXPECT_EQ(column()->heading()->text(), QStringLiteral("Vantlo"));
     EXPECT_FALSE(column()->newListButton()->isEnabled());
     EXPECT_FALSE(column()->ideasRow()->isVisible());
+    // The header sits on top, the space below it.
+    const QPoint heading = column()->heading()->mapTo(column(), QPoint(0, 0));
+    const QPoint button = column()->newListButton()->mapTo(column(), QPoint(0, 0));
+    EXPECT_LE(heading.y(), 20);
+    EXPECT_LE(button.y(), 20);
+    EXPECT_GT(column()->height(), 400);
+    saveScreenshots(workspace.get(), QStringLiteral("workspace"), QStringLiteral("empty-library"));
 }
 
 TEST_F(ListsColumnTest, SummariesCountOpenAndDone)
@@ -187,4 +204,66 @@ TEST_F(ListsColumnTest, SummariesFollowEditsUndoAndTheDay)
     route->setList(second.id);
     EXPECT_FALSE(role(0, ListSummaryDelegate::selectedRole).toBool());
     EXPECT_TRUE(role(1, ListSummaryDelegate::selectedRole).toBool());
+}
+
+TEST_F(ListsColumnTest, PressesRightClicksAndFocusKeepTheShownListKeysPick)
+{
+    const QList<TodoList> lists = showThreeLists();
+    const TodoList &a = lists[0], &b = lists[1], &c = lists[2];
+    QListView *list = column()->list();
+    const QPoint rowC = list->visualRect(column()->model()->index(2)).center();
+    EXPECT_EQ(workspace->list()->id, a.id);
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, rowC);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, rowC);
+    EXPECT_EQ(workspace->list()->id, a.id);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, rowC);
+    EXPECT_EQ(workspace->list()->id, a.id);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, rowC + QPoint(0, 300));
+    EXPECT_EQ(workspace->list()->id, a.id);
+    list->clearFocus();
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(workspace->list()->id, a.id);
+    list->selectionModel()->setCurrentIndex(column()->model()->index(0), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(workspace->list()->id, b.id);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowC);
+    EXPECT_EQ(workspace->list()->id, c.id);
+}
+
+// While rows are dragged a marker shows where they will land; the drop puts them there.
+TEST_F(ListsColumnTest, DraggedRowsShowAMarkerWhereTheyLand)
+{
+    showThreeLists();
+    QListView *list = column()->list();
+    auto *marker = list->findChild<DropMarker *>();
+    ASSERT_TRUE(marker);
+    EXPECT_FALSE(list->showDropIndicator()); // one marker, ours
+    std::unique_ptr<QMimeData> data(column()->model()->mimeData({column()->model()->index(0)}));
+    const QRect rowC = list->visualRect(column()->model()->index(2));
+    EXPECT_FALSE(marker->isVisible());
+    marker->track(data.get(), rowC.center() - QPoint(0, 5));
+    ASSERT_TRUE(marker->isVisible());
+    EXPECT_EQ(marker->row(), 2);
+    EXPECT_NEAR(marker->geometry().center().y(), rowC.top(), 1);
+    marker->track(data.get(), rowC.center() + QPoint(0, 5));
+    EXPECT_EQ(marker->row(), 3);
+    EXPECT_NEAR(marker->geometry().center().y(), rowC.bottom() + 1, 1);
+    marker->track(data.get(), QPoint(20, list->viewport()->height() - 5));
+    EXPECT_EQ(marker->row(), 3);
+    saveScreenshots(workspace.get(), QStringLiteral("lists-column"), QStringLiteral("drop-marker"));
+    // Leaving hides it; data the list does not take shows nothing.
+    marker->end();
+    EXPECT_FALSE(marker->isVisible());
+    QMimeData text;
+    text.setText(QStringLiteral("x"));
+    marker->track(&text, rowC.center());
+    EXPECT_FALSE(marker->isVisible());
+
+    // Dropped where the marker stood, before C: the model gets that row.
+    marker->track(data.get(), rowC.center() - QPoint(0, 5));
+    column()->model()->dropMimeData(data.get(), Qt::MoveAction, marker->row(), 0, {});
+    QStringList titles;
+    for (const TodoList &l : store().committed().projects[0].lists)
+        titles << l.title;
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")}));
 }

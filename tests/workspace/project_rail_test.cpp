@@ -4,6 +4,8 @@
 #include "workspace_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -277,4 +279,70 @@ TEST_F(RailTest, RowsOfOtherProjectsFollowTheirEditsAndUndo)
     store().configureProject(kitchen.id, QStringLiteral("Pantry"), std::nullopt, false, std::nullopt);
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Garden"), QStringLiteral("Pantry")}));
     EXPECT_EQ(role(QStringLiteral("Pantry"), Qt::AccessibleTextRole).toString(), QStringLiteral("Pantry, 2 tasks left"));
+}
+
+TEST_F(RailTest, FocusMenusAndPressesLeaveThePageOnlyClicksAndKeysPick)
+{
+    Project a = makeProject(QStringLiteral("A"), {makeList(QStringLiteral("a1"))});
+    Project b = makeProject(QStringLiteral("B"), {makeList(QStringLiteral("b1"))});
+    Project c = makeProject(QStringLiteral("C"), {makeList(QStringLiteral("c1"))});
+    Workspace &w = make({a, b, c});
+    show();
+    w.activateWindow();
+    QListView *list = rail()->list();
+    const QPoint rowB = list->visualRect(model()->index(1)).center() - QPoint(20, 0);
+    for (const Route::Page page : {Route::Page::today, Route::Page::deleted}) {
+        route->setPage(page);
+        // The keyboard focus arriving by Tab.
+        list->clearFocus();
+        list->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(route->page(), page);
+        // A right-click, its menu and Escape.
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, rowB);
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, rowB);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, rowB, list->viewport()->mapToGlobal(rowB));
+        QCoreApplication::sendEvent(list->viewport(), &menuEvent);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            menu = QApplication::activePopupWidget() ? qobject_cast<QMenu *>(QApplication::activePopupWidget()) : nullptr;
+            return menu != nullptr;
+        }));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(route->page(), page);
+        // The Today row's menu and Escape.
+        QContextMenuEvent todayMenu(QContextMenuEvent::Mouse, QPoint(5, 5), rail()->todayRow()->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(rail()->todayRow(), &todayMenu);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() != nullptr; }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(route->page(), page);
+        // A press that could start a drag.
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, rowB);
+        EXPECT_EQ(route->page(), page);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, rowB + QPoint(0, 200));
+        EXPECT_EQ(route->page(), page);
+    }
+    // Keys pick: Return on the current row, an arrow to the next one.
+    route->setPage(Route::Page::today);
+    list->setFocus(Qt::TabFocusReason);
+    list->selectionModel()->setCurrentIndex(model()->index(0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(route->page(), Route::Page::today);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(route->page(), Route::Page::project);
+    EXPECT_EQ(route->project(), a.id);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(route->project(), b.id);
+    route->setPage(Route::Page::deleted);
+    list->selectionModel()->setCurrentIndex(model()->index(1), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(route->page(), Route::Page::deleted);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(route->page(), Route::Page::project);
+    EXPECT_EQ(route->project(), b.id);
+    // A plain click still picks.
+    route->setPage(Route::Page::deleted);
+    clickRow(2);
+    EXPECT_EQ(route->page(), Route::Page::project);
+    EXPECT_EQ(route->project(), c.id);
 }

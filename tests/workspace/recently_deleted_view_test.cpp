@@ -1,10 +1,12 @@
 #include "recently_deleted_view.h"
 
 #include "keyed_rows_model.h"
+#include "look.h"
 #include "screenshots.h"
 #include "store_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -146,6 +148,33 @@ TEST_F(RecentlyDeletedTest, ARestoreWaitsForItsProject)
     EXPECT_EQ(row(list).data(DeletedRowDelegate::restoreHelpRole).toString(),
               QStringLiteral("Restore the project Home first"));
     saveScreenshots(&v, QStringLiteral("trash"), QStringLiteral("restore-waits"));
+    // The disabled Restore is drawn from the palette's Disabled group: its text is not the enabled one's.
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(Look::palette(appearance));
+        QCoreApplication::processEvents();
+        QListView *rows = v.listView();
+        const QImage shot = rows->viewport()->grab().toImage();
+        auto textOf = [&](QUuid id) {
+            const QRect button = DeletedRowDelegate::restoreRect(rows->visualRect(row(id))).toRect();
+            // The darkest (light) or lightest (dark) pixel of the label: its text colour.
+            int extreme = appearance == Appearance::light ? 255 * 3 : 0;
+            for (int y = button.top() + 4; y < button.bottom() - 4; ++y) {
+                for (int x = button.left() + 8; x < button.right() - 8; ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    const int sum = c.red() + c.green() + c.blue();
+                    extreme = appearance == Appearance::light ? std::min(extreme, sum) : std::max(extreme, sum);
+                }
+            }
+            return extreme;
+        };
+        const int enabled = textOf(project);
+        const int disabled = textOf(list);
+        if (appearance == Appearance::light)
+            EXPECT_GT(disabled, enabled + 60);
+        else
+            EXPECT_LT(disabled, enabled - 60);
+    }
+    QApplication::setPalette(Look::palette(Appearance::light));
     click(list, true);
     EXPECT_EQ(store().committed().trash.size(), 2);
 

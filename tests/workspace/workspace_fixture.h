@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -19,6 +20,8 @@ protected:
         Store::Library library;
         library.projects = std::move(projects);
         open();
+        if (zone)
+            store().setTimeZone(*zone);
         EXPECT_TRUE(StoreTestAccess::commit(store(), library));
         route = std::make_unique<Route>(defaults.get());
         workspace = std::make_unique<Workspace>(&store(), route.get(), defaults.get());
@@ -50,6 +53,8 @@ protected:
 
     std::unique_ptr<Route> route;
     std::unique_ptr<Workspace> workspace;
+    // The store's zone, when a test sets one.
+    std::optional<QTimeZone> zone;
 };
 
 inline Project completedProject(const QString &name, QList<TodoList> lists = {})

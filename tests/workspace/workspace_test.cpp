@@ -13,15 +13,25 @@
 #include "workspace_fixture.h"
 #include "today_view.h"
 #include "due_card.h"
+#include "colors.h"
+#include "completion_week.h"
+#include "date_watcher.h"
+#include "list_header.h"
+#include "plain_button.h"
+#include "task_field.h"
+#include "tick_text.h"
 #include "uuid.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimeZone>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -415,13 +425,13 @@ TEST_F(WorkspaceTest, TypingInTheHostedEditorKeepsItAcrossSaves)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     auto *editor = qobject_cast<Editor *>(w.detailPage());
     ASSERT_TRUE(editor);
-    QLineEdit *composer = editor->composerField();
+    auto *composer = editor->composerField();
     composer->setFocus();
     QTest::keyClicks(composer, QStringLiteral("Rake"));
     QTest::keyClick(composer, Qt::Key_Return);
     QTest::keyClicks(composer, QStringLiteral("Hoe"));
     EXPECT_EQ(w.detailPage(), editor);
-    EXPECT_EQ(QApplication::focusWidget(), composer);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(composer));
     EXPECT_EQ(composer->text(), QStringLiteral("Hoe"));
     EXPECT_EQ(store().committed().projects[0].lists[0].items.size(), 2);
     saveScreenshots(&w, QStringLiteral("workspace"), QStringLiteral("list"));
@@ -502,4 +512,151 @@ TEST_F(WorkspaceTest, ScreenshotOfAListWithStatistics)
     EXPECT_TRUE(w.statsPanel()->isVisible());
     w.resize(1180, 700);
     saveScreenshots(&w, QStringLiteral("workspace"), QStringLiteral("list-statistics"));
+}
+
+namespace {
+
+void clickRowOf(QListView *list, KeyedRowsModel *model, const QUuid &id)
+{
+    const QRect rect = list->visualRect(model->index(model->rowOf(id)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center() - QPoint(20, 0));
+}
+
+} // namespace
+
+TEST_F(WorkspaceTest, AProjectShowsTheListLastShownInItAgain)
+{
+    TodoList kitchen = makeList(QStringLiteral("Kitchen"));
+    TodoList beds = makeList(QStringLiteral("Beds"));
+    TodoList tools = makeList(QStringLiteral("Tools"));
+    Project home = makeProject(QStringLiteral("Home"), {kitchen});
+    Project garden = makeProject(QStringLiteral("Garden"), {beds, tools});
+    Workspace &w = make({home, garden});
+    show();
+    QListView *rail = w.rail()->list();
+    QListView *lists = w.listsColumn()->findChild<QListView *>(QStringLiteral("listList"));
+    ASSERT_TRUE(lists);
+    for (int round = 0; round < 2; ++round) {
+        clickRowOf(rail, w.rail()->model(), garden.id);
+        clickRowOf(lists, w.listsColumn()->findChild<KeyedRowsModel *>(), tools.id);
+        ASSERT_EQ(w.list()->id, tools.id);
+        clickRowOf(rail, w.rail()->model(), home.id);
+        EXPECT_EQ(w.list()->id, kitchen.id);
+        clickRowOf(rail, w.rail()->model(), garden.id);
+        EXPECT_EQ(w.list()->id, tools.id);
+        EXPECT_EQ(route->remembered().value(uuid::text(garden.id)), uuid::text(tools.id));
+        EXPECT_EQ(route->remembered().value(uuid::text(home.id)), uuid::text(kitchen.id));
+        EXPECT_EQ(defaults->raw(QStringLiteral("lastLists")).toMap().value(uuid::text(garden.id)).toString(),
+                  uuid::text(tools.id));
+    }
+}
+
+// Every day-dependent view follows the date watcher past midnight with no store change, in the
+// store's zone, also in a zone given as a POSIX rule.
+TEST_F(WorkspaceTest, EveryDayDependentViewFollowsMidnightWithoutAStoreChange)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const QDate day(2027, 1, 4);
+    for (const QByteArray &zoneName : {QByteArray("Europe/Berlin"), QByteArray("AUD-3:14")}) {
+        for (const Route::Page page : {Route::Page::project, Route::Page::today}) {
+            SCOPED_TRACE(zoneName.toStdString() + (page == Route::Page::today ? " today" : " project"));
+            zone = QTimeZone(zoneName);
+            ASSERT_TRUE(zone->isValid());
+            auto start = [&](const QDate &date) {
+                return double(date.startOfDay(*zone).toSecsSinceEpoch()) - unixEpochOffset;
+            };
+            const double midnight = start(day.addDays(1));
+            now = midnight - 70; // 23:58:50
+            TodoItem doneNow = makeItem(QStringLiteral("swept"));
+            doneNow.isDone = true;
+            doneNow.completedAt = now - 60;
+            TodoList tools = makeList(QStringLiteral("Tools"), {makeItem(QStringLiteral("oil")), doneNow});
+            tools.deadline = start(day);
+            TodoList seeds = makeList(QStringLiteral("Seeds"), {makeItem(QStringLiteral("sow")), makeItem(QStringLiteral("water"))});
+            seeds.deadline = midnight;
+            Project garden = makeProject(QStringLiteral("Garden"), {tools, seeds});
+            Workspace &w = make({garden});
+            route->setList(tools.id);
+            show();
+            if (page == Route::Page::project)
+                w.showStats(garden.id);
+            else
+                route->setPage(Route::Page::today);
+            DateWatcher *watcher = DateWatcher::forStore(&store(), &w);
+            watcher->start();
+            QSignalSpy changes(&store(), &Store::committedChanged);
+            auto *header = w.findChild<ListHeader *>();
+            auto *today = w.findChild<TodayView *>();
+            auto *rows = w.listsColumn()->findChild<KeyedRowsModel *>();
+            auto overdue = [&] {
+                return rows->rows().at(rows->rowOf(tools.id)).data.value(ListSummaryDelegate::overdueRole).toBool();
+            };
+            auto cardsOf = [&](const char *section) {
+                QStringList titles;
+                for (DueCard *card : today->cards(QLatin1String(section)))
+                    titles << card->due().list.title;
+                return titles;
+            };
+            const QColor red = Color::system(SystemColor::red).light();
+            EXPECT_EQ(w.rail()->todayRow()->count(), 1);
+            if (page == Route::Page::project) {
+                ASSERT_TRUE(header);
+                EXPECT_EQ(header->deadlineButton()->label(), QStringLiteral("Due Jan 4, 2027"));
+                EXPECT_NE(header->deadlineButton()->foreground().light(), red);
+                EXPECT_FALSE(overdue());
+                EXPECT_EQ(w.findChild<StatsView *>()->week()->shown().last().day, day);
+            } else {
+                ASSERT_TRUE(today);
+                EXPECT_EQ(today->dateLabel()->text(), QStringLiteral("Monday, January 4"));
+                EXPECT_EQ(today->doneLabel()->text(), QStringLiteral("1 task done"));
+                EXPECT_EQ(cardsOf("today"), QStringList{QStringLiteral("Tools")});
+                EXPECT_EQ(cardsOf("upcoming"), QStringList{QStringLiteral("Seeds")});
+            }
+
+            now = midnight + 85; // 00:01:25
+            watcher->check();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(changes.size(), 0);
+            EXPECT_EQ(w.rail()->todayRow()->count(), 3);
+            if (page == Route::Page::project) {
+                EXPECT_EQ(header->deadlineButton()->label(), QStringLiteral("Due Jan 4, 2027"));
+                EXPECT_EQ(header->deadlineButton()->foreground().light(), red);
+                EXPECT_TRUE(overdue());
+                EXPECT_EQ(w.findChild<StatsView *>()->week()->shown().last().day, day.addDays(1));
+            } else {
+                EXPECT_EQ(today->dateLabel()->text(), QStringLiteral("Tuesday, January 5"));
+                EXPECT_EQ(today->doneLabel()->text(), QStringLiteral("0 tasks done"));
+                EXPECT_EQ(cardsOf("overdue"), QStringList{QStringLiteral("Tools")});
+                EXPECT_EQ(cardsOf("today"), QStringList{QStringLiteral("Seeds")});
+            }
+            TearDown();
+        }
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+// The boundary between the lists column and the detail area: a 1-px line, grabbed a few pixels either side of it.
+TEST_F(WorkspaceTest, TheSplitterLineIsGrabbedBesideIt)
+{
+    Workspace &w = make({makeProject(QStringLiteral("Garden"), {makeList(QStringLiteral("Beds"))})});
+    show();
+    QSplitter *splitter = w.splitter();
+    QSplitterHandle *handle = splitter->handle(1);
+    ASSERT_TRUE(handle && handle->isVisible());
+    const int line = w.listsColumn()->geometry().right() + 1; // the 1-px line, in the splitter
+    EXPECT_EQ(w.detailArea()->geometry().left(), line + 1);
+    for (const int offset : {-4, -2, 0, 2, 4}) {
+        SCOPED_TRACE(offset);
+        const QPoint at(line + offset, splitter->height() / 2);
+        EXPECT_EQ(splitter->childAt(at), handle);
+        const int width = w.listsColumn()->width();
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFrom(splitter, at));
+        QMouseEvent move(QEvent::MouseMove, QPointF(handle->mapFrom(splitter, at + QPoint(20, 0))),
+                         QPointF(handle->mapToGlobal(handle->mapFrom(splitter, at + QPoint(20, 0)))), Qt::LeftButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFrom(splitter, at + QPoint(20, 0)));
+        EXPECT_NEAR(w.listsColumn()->width(), width + 20, 4);
+        splitter->setSizes({222, 10000});
+    }
 }
