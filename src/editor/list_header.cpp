@@ -20,7 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include "alert.h"
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -321,22 +321,15 @@ void ListHeader::removeNote()
     }
     if (m_alert)
         return;
-    const QString title = QStringLiteral("Remove this note?");
-    auto *alert = new QMessageBox(window());
+    auto *alert = new Alert(QStringLiteral("Remove this note?"), QStringLiteral("This will delete the note from this list."),
+                            window());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setObjectName(QStringLiteral("removeNoteAlert"));
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(title);
-    alert->setText(title);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(QStringLiteral("This will delete the note from this list."));
-    QPushButton *remove = alert->addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
+    QPushButton *remove = alert->addButton(QStringLiteral("Remove"), Alert::Role::destructive);
     remove->setObjectName(QStringLiteral("confirmRemoveNote"));
-    QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), Alert::Role::cancel);
     alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    alert->setWindowModality(Qt::WindowModal);
-    connect(alert, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton *button) {
+    connect(alert, &Alert::buttonClicked, this, [this, remove](QAbstractButton *button) {
         if (button == remove)
             m_store.setNote(m_listID, std::nullopt);
     });

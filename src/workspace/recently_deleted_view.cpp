@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QMessageBox>
+#include "alert.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -486,20 +486,15 @@ void RecentlyDeletedView::ask(const QString &title, const QString &action, std::
     }
     m_removing = entryID;
     m_emptying = !entryID;
-    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, window());
+    auto *alert = new Alert(title, QStringLiteral("You can\u2019t undo this. It also clears your undo history."), window());
     alert->setObjectName(QStringLiteral("trashAlert"));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(QStringLiteral("You can\u2019t undo this. It also clears your undo history."));
-    QPushButton *remove = alert->addButton(action, QMessageBox::DestructiveRole);
+    QPushButton *remove = alert->addButton(action, Alert::Role::destructive);
     remove->setObjectName(QStringLiteral("deleteButton"));
-    QPushButton *cancel = alert->addButton(QMessageBox::Cancel);
-    cancel->setText(QStringLiteral("Cancel"));
+    QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), Alert::Role::cancel);
     alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     m_alert = alert;
-    connect(alert, &QMessageBox::finished, this, [this, alert, remove, entryID] {
+    connect(alert, &Alert::finished, this, [this, alert, remove, entryID] {
         const bool deleting = alert->clickedButton() == remove;
         if (m_alert == alert) {
             m_removing.reset();

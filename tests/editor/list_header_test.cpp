@@ -11,7 +11,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QLabel>
-#include <QMessageBox>
+#include "alert.h"
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -327,15 +327,15 @@ TEST_F(ListHeaderTest, RemovingANoteAsksOnlyWhenItHoldsText)
     store().setNote(list.id, QStringLiteral("  "));
     ASSERT_NE(header->noteCard(), nullptr);
     QTest::mouseClick(header->noteCard()->removeButton(), Qt::LeftButton);
-    QMessageBox *alert = header->removeAlert();
+    Alert *alert = header->removeAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
-    EXPECT_EQ(alert->text(), QStringLiteral("Remove this note?"));
+    EXPECT_EQ(alert->title(), QStringLiteral("Remove this note?"));
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Remove this note?"));
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("This will delete the note from this list."));
+    EXPECT_EQ(alert->message(), QStringLiteral("This will delete the note from this list."));
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
 
-    auto buttonNamed = [](QMessageBox *box, const QString &text) -> QAbstractButton * {
+    auto buttonNamed = [](Alert *box, const QString &text) -> QAbstractButton * {
         for (QAbstractButton *b : box->buttons()) {
             if (b->text() == text)
                 return b;

@@ -14,7 +14,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include "alert.h"
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -322,7 +322,7 @@ TEST_F(IconChooserTest, CancellingTheDialogChangesNothing)
     EXPECT_EQ(form->icon(), rocket);
     EXPECT_EQ(form->logo(), std::nullopt);
     EXPECT_EQ(form->imageError(), std::nullopt);
-    EXPECT_EQ(form->findChild<QMessageBox *>(), nullptr);
+    EXPECT_EQ(form->findChild<Alert *>(), nullptr);
 }
 
 TEST_F(IconChooserTest, UnreadableFileShowsTheAlertUntilOK)
@@ -332,12 +332,12 @@ TEST_F(IconChooserTest, UnreadableFileShowsTheAlertUntilOK)
     store().configureProject(id, QStringLiteral("Studio"), std::nullopt, false, QStringLiteral("Yellow"), logo);
     openForm(id);
     pickFile(writeTemp(QStringLiteral("x.png"), "hello"));
-    QMessageBox *alert = logoAlert();
+    Alert *alert = logoAlert();
     ASSERT_NE(alert, nullptr);
     const QString unreadable = ProjectLogo::description(ProjectLogo::LogoError::unreadable);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Could not open logo"));
-    EXPECT_EQ(alert->text(), QStringLiteral("Could not open logo"));
-    EXPECT_EQ(alert->informativeText(), unreadable);
+    EXPECT_EQ(alert->title(), QStringLiteral("Could not open logo"));
+    EXPECT_EQ(alert->message(), unreadable);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     EXPECT_EQ(form->imageError(), unreadable);
     EXPECT_EQ(form->logo(), logo);
@@ -347,7 +347,7 @@ TEST_F(IconChooserTest, UnreadableFileShowsTheAlertUntilOK)
     saveScreenshots(alert, QStringLiteral("project-form"), QStringLiteral("alert"));
 
     QTest::mouseClick(alert->buttons()[0], Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->findChild<QMessageBox *>(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->findChild<Alert *>(); }));
     EXPECT_EQ(form->imageError(), std::nullopt);
     EXPECT_EQ(form->logo(), logo);
 
@@ -356,7 +356,7 @@ TEST_F(IconChooserTest, UnreadableFileShowsTheAlertUntilOK)
     alert = logoAlert();
     ASSERT_NE(alert, nullptr);
     QTest::keyClick(alert, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->findChild<QMessageBox *>(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->findChild<Alert *>(); }));
     EXPECT_EQ(form->imageError(), std::nullopt);
 }
 

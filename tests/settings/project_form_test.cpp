@@ -15,7 +15,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include "alert.h"
 #include <QPushButton>
 #include <QTest>
 

@@ -120,7 +120,7 @@ TEST_F(ListsColumnTest, PickingIdeasAndListsAndTheMenu)
     menu->actions()[0]->trigger();
     ASSERT_TRUE(workspace->removal());
     EXPECT_EQ(workspace->removal()->name, QStringLiteral("Untitled List"));
-    EXPECT_EQ(workspace->removalAlert()->text(), QStringLiteral("Delete \u201CUntitled List\u201D?"));
+    EXPECT_EQ(workspace->removalAlert()->title(), QStringLiteral("Delete \u201CUntitled List\u201D?"));
     workspace->setRemoval(std::nullopt);
     delete menu;
     EXPECT_FALSE(column()->menuFor(QModelIndex()));
