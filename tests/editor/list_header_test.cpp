@@ -334,6 +334,7 @@ TEST_F(ListHeaderTest, RemovingANoteAsksOnlyWhenItHoldsText)
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Remove this note?"));
     EXPECT_EQ(alert->message(), QStringLiteral("This will delete the note from this list."));
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    saveScreenshots(alert, QStringLiteral("list-header"), QStringLiteral("remove-note-alert"));
 
     auto buttonNamed = [](Alert *box, const QString &text) -> QAbstractButton * {
         for (QAbstractButton *b : box->buttons()) {

@@ -195,6 +195,7 @@ TEST_F(RecentlyDeletedTest, PermanentDeletionAsksWithTheTitleCutAt80AndClearsThe
     QTest::mouseClick(v.deleteAllButton(), Qt::LeftButton);
     ASSERT_TRUE(v.alert());
     EXPECT_EQ(v.alert()->title(), QStringLiteral("Delete everything in Recently Deleted?"));
+    saveScreenshots(v.alert(), QStringLiteral("trash"), QStringLiteral("delete-all-alert"));
     QTest::keyClick(v.alert(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(store().committed().trash.size(), 1);
