@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include "alert.h"
+#include "elided_label.h"
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -59,7 +60,7 @@ ListHeader::ListHeader(Store &store, QUuid listID, bool isPopup, QWidget *parent
     , m_isPopup(isPopup)
     , m_column(new QVBoxLayout(this))
     , m_titleStack(new QStackedLayout)
-    , m_titleField(new QLineEdit(this))
+    , m_titleField(new ElidedLineEdit(this))
     , m_ring(new ProgressRing(this))
     , m_progress(new QLabel(this))
     , m_deadlineButton(new PlainButton(QStringLiteral("calendar"), QString(), this))

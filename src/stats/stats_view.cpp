@@ -3,6 +3,7 @@
 #include "completion_week.h"
 #include "defaults.h"
 #include "logo_image.h"
+#include "elided_label.h"
 #include "look.h"
 #include "session_log.h"
 #include "slim_scroller.h"
@@ -20,7 +21,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -124,11 +124,11 @@ StatsView::StatsView(Store *store, Defaults *defaults, QUuid projectID, QWidget 
     m_logo->setFixedSize(25, 25);
     m_emoji = plainLabel(QString(), m_body);
     m_emoji->setFont(Look::emojiFont(20, QFont::Bold));
-    m_name = plainLabel(QString(), m_body);
+    m_name = new ElidedLabel(m_body);
     m_name->setObjectName(QStringLiteral("statsName"));
     m_name->setFont(Look::font(17, QFont::Bold));
-    m_name->setWordWrap(true);
-    m_name->setMaximumHeight(QFontMetrics(m_name->font()).lineSpacing() * 2 + 2);
+    m_name->setMaximumLines(2);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(m_logo, 0, Qt::AlignVCenter);
     header->addWidget(m_emoji, 0, Qt::AlignVCenter);
     header->addWidget(m_name, 1, Qt::AlignVCenter);
@@ -246,13 +246,13 @@ void StatsView::refresh()
     const QString emoji = project->emoji.value_or(QString());
     setText(m_emoji, emoji);
     m_emoji->setVisible(!hasLogo && !emoji.isEmpty());
-    setText(m_name, project->name);
+    m_name->setText(project->name);
 
     tick();
     const Counts c = counts(*project);
     m_ring->setProgress(c.fraction(), percentText(c));
-    setText(m_done, QStringLiteral("%1 of %2 done").arg(QLocale().toString(c.done), QLocale().toString(c.total())));
-    setText(m_left, QStringLiteral("%1 left").arg(QLocale().toString(c.left)));
+    setText(m_done, QStringLiteral("%1 of %2 done").arg(c.done).arg(c.total()));
+    setText(m_left, QStringLiteral("%1 left").arg(c.left));
 
     m_week->show(*project, m_store->now(), m_store->timeZone());
 

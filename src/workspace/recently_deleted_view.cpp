@@ -2,6 +2,7 @@
 
 #include "defaults.h"
 #include "keyed_rows_model.h"
+#include "elided_label.h"
 #include "look.h"
 #include "slim_scroller.h"
 #include "store.h"
@@ -49,29 +50,7 @@ double restoreWidth()
 // The title's lines in width, at most two, the second elided.
 QStringList titleLines(const QString &title, double width)
 {
-    const QFont font = titleFont();
-    const QFontMetricsF metrics(font);
-    QTextLayout layout(title, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max(1.0, width));
-        if (lines.size() == 1) {
-            lines.append(metrics.elidedText(title.mid(line.textStart()), Qt::ElideRight, width));
-            break;
-        }
-        lines.append(title.mid(line.textStart(), line.textLength()));
-    }
-    layout.endLayout();
-    if (lines.isEmpty())
-        lines.append(QString());
-    return lines;
+    return ElidedLabel::fit(title, titleFont(), width, 2);
 }
 
 double textWidth(const QRectF &card)

@@ -1,3 +1,4 @@
+#include "elided_label.h"
 #include "panel_fixture.h"
 
 #include "away_card.h"

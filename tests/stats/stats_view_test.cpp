@@ -1,3 +1,4 @@
+#include "elided_label.h"
 #include "stats_view.h"
 
 #include "completion_week.h"

@@ -1,3 +1,4 @@
+#include "elided_label.h"
 #include "lists_column.h"
 
 #include "screenshots.h"
