@@ -1,5 +1,6 @@
 #include "windows.h"
 
+#include "alert.h"
 #include "click_tracker.h"
 #include "colors.h"
 #include "defaults.h"
@@ -17,7 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
-#include "alert.h"
 #include <QStyle>
 
 namespace {

@@ -1,5 +1,6 @@
 #include "list_header.h"
 
+#include "alert.h"
 #include "colors.h"
 #include "date_text.h"
 #include "deadline_popover.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include "alert.h"
 #include "elided_label.h"
 #include <QPushButton>
 #include <QScrollArea>

@@ -1,5 +1,6 @@
 #include "backup_settings.h"
 
+#include "alert.h"
 #include "date_text.h"
 #include "look.h"
 #include "symbols.h"
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include "alert.h"
 #include <QTabBar>
 #include <QPainter>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "alert.h"
 #include "store.h"
 
-#include "alert.h"
 #include <QPointer>
 #include <QWidget>
 

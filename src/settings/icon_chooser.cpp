@@ -1,5 +1,6 @@
 #include "icon_chooser.h"
 
+#include "alert.h"
 #include "look.h"
 #include "project_form.h"
 #include "text.h"
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include "alert.h"
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>

@@ -1,5 +1,6 @@
 #include "recently_deleted_view.h"
 
+#include "alert.h"
 #include "defaults.h"
 #include "keyed_rows_model.h"
 #include "elided_label.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
-#include "alert.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>

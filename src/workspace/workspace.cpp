@@ -1,11 +1,11 @@
 #include "workspace.h"
 
+#include "alert.h"
 #include "defaults.h"
 #include "project_form.h"
 #include "route.h"
 #include "store.h"
 
-#include "alert.h"
 #include <QPushButton>
 #include <QShowEvent>
 

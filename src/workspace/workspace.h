@@ -1,8 +1,8 @@
 #pragma once
 
+#include "alert.h"
 #include "records.h"
 
-#include "alert.h"
 #include <QPointer>
 #include <QWidget>
 

@@ -1,5 +1,6 @@
 #include "windows.h"
 
+#include "alert.h"
 #include "app_fixture.h"
 #include "delegate.h"
 #include "editor.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include "alert.h"
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>

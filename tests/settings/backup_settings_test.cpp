@@ -1,13 +1,13 @@
 // The Backups page: listing, selection, reveal and restore.
 #include "settings_fixture.h"
 
+#include "alert.h"
 #include "backup_settings.h"
 #include "look_fixture.h"
 #include "screenshots.h"
 
 #include <QFile>
 #include <QLabel>
-#include "alert.h"
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>

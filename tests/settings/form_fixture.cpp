@@ -1,12 +1,12 @@
 #include "form_fixture.h"
 
+#include "alert.h"
 #include "look_fixture.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include "alert.h"
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>

@@ -1,5 +1,6 @@
 #include "icon_chooser.h"
 
+#include "alert.h"
 #include "form_fixture.h"
 #include "look_fixture.h"
 #include "project_form.h"
@@ -14,7 +15,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include "alert.h"
 #include <QPushButton>
 #include <QSet>
 #include <QTest>

@@ -1,5 +1,6 @@
 #include "project_form.h"
 
+#include "alert.h"
 #include "defaults.h"
 #include "form_fixture.h"
 #include "icon_chooser.h"
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include "alert.h"
 #include <QPushButton>
 #include <QTest>
 

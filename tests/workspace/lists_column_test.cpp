@@ -1,6 +1,8 @@
-#include "elided_label.h"
 #include "lists_column.h"
 
+#include "elided_label.h"
+#include "long_names.h"
+#include "look.h"
 #include "screenshots.h"
 #include "workspace_fixture.h"
 
@@ -43,6 +45,25 @@ TEST_F(ListsColumnTest, NoProjectShowsTheAppName)
     EXPECT_EQ(column()->heading()->text(), QStringLiteral("Vantlo"));
     EXPECT_FALSE(column()->newListButton()->isEnabled());
     EXPECT_FALSE(column()->ideasRow()->isVisible());
+}
+
+TEST_F(ListsColumnTest, LongProjectNamesElideBeforeTheNewListButton)
+{
+    for (const QString &name : longNames()) {
+        SCOPED_TRACE(name.toStdString());
+        make({makeProject(name, {makeList(QStringLiteral("To Do"))})});
+        show();
+        QCoreApplication::processEvents();
+        ElidedLabel *heading = column()->heading();
+        EXPECT_EQ(heading->text(), name);
+        EXPECT_TRUE(heading->isElided());
+        EXPECT_EQ(heading->toolTip(), Look::plainToolTip(name));
+        QToolButton *newList = column()->newListButton();
+        EXPECT_TRUE(newList->isVisible());
+        EXPECT_LE(heading->mapTo(column(), QPoint(heading->width(), 0)).x(), newList->mapTo(column(), QPoint()).x());
+        EXPECT_LE(newList->mapTo(column(), QPoint(newList->width(), 0)).x(), column()->width());
+    }
+    saveScreenshots(workspace.get(), QStringLiteral("lists-column"), QStringLiteral("long-name"));
 }
 
 TEST_F(ListsColumnTest, SummariesCountOpenAndDone)

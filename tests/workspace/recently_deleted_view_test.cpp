@@ -1,5 +1,6 @@
 #include "recently_deleted_view.h"
 
+#include "alert.h"
 #include "keyed_rows_model.h"
 #include "screenshots.h"
 #include "store_fixture.h"
@@ -7,7 +8,6 @@
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLocale>
-#include "alert.h"
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>

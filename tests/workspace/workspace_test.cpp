@@ -1,5 +1,6 @@
 #include "workspace.h"
 
+#include "alert.h"
 #include "blank_page.h"
 #include "editor.h"
 #include "timer_button.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include "alert.h"
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
