@@ -1,5 +1,6 @@
 #include "project_form.h"
 
+#include "filled_button.h"
 #include "icon_chooser.h"
 #include "logo_image.h"
 #include "look.h"
@@ -381,7 +382,7 @@ void ProjectForm::build()
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_cancel);
-    m_default = new QPushButton(m_projectID ? QStringLiteral("Save") : QStringLiteral("Create"), this);
+    m_default = new FilledButton(m_projectID ? QStringLiteral("Save") : QStringLiteral("Create"), this);
     m_default->setObjectName(QStringLiteral("save"));
     m_default->setDefault(true);
     buttons->addWidget(m_default);

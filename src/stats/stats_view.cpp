@@ -38,17 +38,6 @@ QString totalText(Seconds seconds)
 #endif
 }
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    line->setForegroundRole(QPalette::Mid);
-    line->setPalette(palette);
-    return line;
-}
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
@@ -152,7 +141,7 @@ StatsView::StatsView(Store *store, Defaults *defaults, QUuid projectID, QWidget 
     m_ring = new CompletionRing(card);
     top->addWidget(m_ring, 0, Qt::AlignVCenter);
     cardColumn->addLayout(top);
-    cardColumn->addWidget(divider(card));
+    cardColumn->addWidget(Look::divider(card));
     auto *tally = new QHBoxLayout;
     tally->setSpacing(5);
     auto *check = new SymbolView(QStringLiteral("checkmark.circle.fill"), 12, card);
@@ -173,10 +162,10 @@ StatsView::StatsView(Store *store, Defaults *defaults, QUuid projectID, QWidget 
 
     m_week = new CompletionWeek(m_body);
     column->addWidget(m_week);
-    column->addWidget(divider(m_body));
+    column->addWidget(Look::divider(m_body));
     m_log = new SessionLog(store, projectID, m_body);
     column->addWidget(m_log);
-    column->addWidget(divider(m_body));
+    column->addWidget(Look::divider(m_body));
 
     m_listsTitle = symbolLabel(QStringLiteral("checklist"), QStringLiteral("List progress"), 13, QFont::DemiBold,
                                Color::kelvorBlue(), m_body);

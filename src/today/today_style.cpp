@@ -24,18 +24,8 @@ QLabel *label(const QString &text, double pixels, QFont::Weight weight, const Dy
 
 void makeProminent(QPushButton *button)
 {
-    const auto apply = [button] {
-        QPalette palette = button->palette();
-        const QColor accent = Look::resolve(Color::kelvorBlue(), button);
-        palette.setColor(QPalette::Button, accent);
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        button->setPalette(palette);
-    };
     button->setMinimumHeight(32);
     button->setFont(Look::font(14, QFont::DemiBold));
-    button->setAutoFillBackground(false);
-    apply();
-    QObject::connect(&Look::instance(), &Look::appearanceChanged, button, apply);
 }
 
 QString escapedMnemonic(const QString &text)
