@@ -13,6 +13,9 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFile>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -274,6 +277,31 @@ TEST_F(IconChooserTest, LogoButtonFollowsTheLogoAndUseInitialClearsBoth)
     QTest::mouseClick(button(QStringLiteral("save")), Qt::LeftButton);
     EXPECT_EQ(project(id)->logo, std::nullopt);
     EXPECT_EQ(project(id)->emoji, std::nullopt);
+}
+
+TEST_F(IconChooserTest, FileDialogOpensInPicturesOrHome)
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    const QString pictures = QDir(home.path()).filePath(QStringLiteral("Pictures"));
+    EXPECT_EQ(QDir(ProjectLogo::startFolder()), QDir(home.path()));
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    EXPECT_EQ(QDir(ProjectLogo::startFolder()), QDir(pictures));
+
+    openForm(std::nullopt, rocket);
+    QTest::mouseClick(button(QStringLiteral("chooseLogo")), Qt::LeftButton);
+    QFileDialog *dialog = logoDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory(), QDir(pictures));
+    dialog->reject();
+    qputenv("HOME", savedHome);
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 TEST_F(IconChooserTest, ChoosingAFileMakesItTheLogo)
