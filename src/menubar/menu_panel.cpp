@@ -62,17 +62,6 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-// A text that elides in its place rather than widening it.
-ElidedLabel *fitted(double pixels, QFont::Weight weight, const DynamicColor &color, QWidget *parent, int lines = 1)
-{
-    auto *label = new ElidedLabel(parent);
-    label->setFont(Look::font(pixels, weight));
-    label->setMaximumLines(lines);
-    label->setSizePolicy(QSizePolicy::Ignored, lines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
-    Look::setForeground(label, color);
-    return label;
-}
-
 QString doneText(qint64 done, qint64 total)
 {
     return QStringLiteral("%1 of %2 done").arg(done).arg(total);
@@ -154,8 +143,8 @@ MenuRow::MenuRow(QUuid target, QWidget *icon, QWidget *parent)
     , m_target(target)
     , m_open(new RowOpenButton(this))
     , m_icon(icon)
-    , m_title(fitted(13, QFont::Medium, Color::system(SystemColor::label), m_open))
-    , m_subtitle(fitted(10, QFont::Normal, secondary(), m_open))
+    , m_title(TodayStyle::fitted(13, QFont::Medium, Color::system(SystemColor::label), m_open))
+    , m_subtitle(TodayStyle::fitted(10, QFont::Normal, secondary(), m_open))
     , m_clock(new TickText(12, QFont::Medium, Color::kelvorBlue(), m_open))
     , m_timer(new RowTimerButton(this))
 {
@@ -427,7 +416,7 @@ void MenuPanel::buildProjectPage()
     m_pageIcon->setSize(44);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    m_pageTitle = fitted(15, QFont::DemiBold, Color::system(SystemColor::label), m_projectPage, 2);
+    m_pageTitle = TodayStyle::fitted(15, QFont::DemiBold, Color::system(SystemColor::label), m_projectPage, 2);
     m_pageTitle->setObjectName(QStringLiteral("pageTitle"));
     m_pageProgress = TodayStyle::label(QString(), 13, QFont::Normal, secondary(), m_projectPage);
     m_pageProgress->setObjectName(QStringLiteral("pageProgress"));

@@ -1,5 +1,6 @@
 #include "today_style.h"
 
+#include "elided_label.h"
 #include "look.h"
 
 #include <QLabel>
@@ -11,6 +12,16 @@ namespace TodayStyle {
 DynamicColor quaternaryFill()
 {
     return DynamicColor(QColor(0, 0, 0, 13), QColor(255, 255, 255, 18));
+}
+
+ElidedLabel *fitted(double pixels, QFont::Weight weight, const DynamicColor &color, QWidget *parent, int lines)
+{
+    auto *label = new ElidedLabel(parent);
+    label->setFont(Look::font(pixels, weight));
+    label->setMaximumLines(lines);
+    label->setSizePolicy(QSizePolicy::Ignored, lines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    Look::setForeground(label, color);
+    return label;
 }
 
 QLabel *label(const QString &text, double pixels, QFont::Weight weight, const DynamicColor &color, QWidget *parent)

@@ -16,6 +16,6 @@ inline QList<QString> longNames()
         QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466").repeated(48),
         QStringLiteral("\u05D2\u05D9\u05E0\u05D4 \u05E9\u05DC \u05E7\u05D9\u05E6\u05D9\u05DD \u05E8\u05D1\u05D9\u05DD "
                        "\u05E2\u05DD \u05E9\u05DD \u05D0\u05E8\u05D5\u05DA \u05DE\u05D0\u05D5\u05D3 \u05E9\u05DC\u05D0 "
-                       "\u05E0\u05D2\u05DE\u05E8 \u05D0\u05E3 \u05E4\u05E2\u05DD \u05D5\u05DE\u05DE\u05E9\u05D9\u05DA ").repeated(3),
+                       "\u05E0\u05D2\u05DE\u05E8 \u05D0\u05E3 \u05E4\u05E2\u05DD \u05D5\u05DE\u05DE\u05E9\u05D9\u05DA ").repeated(3).trimmed(),
     };
 }

@@ -3,6 +3,7 @@
 #include "due_card.h"
 #include "project_icon.h"
 #include "project_palette.h"
+#include "elided_label.h"
 #include "screenshots.h"
 #include "symbols.h"
 #include "tick_text.h"
