@@ -270,6 +270,7 @@ TEST_F(WorkspaceTest, DeleteAlertAsksFirst)
     alert = w.removalAlert();
     EXPECT_EQ(alert->message(),
               QStringLiteral("Its tasks and note move to Recently Deleted, where you can restore them."));
+    saveScreenshots(alert, QStringLiteral("workspace"), QStringLiteral("delete-list-alert"));
     EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Cancel"));
     QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("deleteButton")), Qt::LeftButton);
     QCoreApplication::processEvents();
