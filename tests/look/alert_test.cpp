@@ -95,6 +95,23 @@ TEST_F(AlertTest, WideEnoughForItsTitleAndWrapsTheMessageBetweenWords)
     }
 }
 
+TEST_F(AlertTest, AHyphenatedWordStaysOnOneLine)
+{
+    Alert alert(QStringLiteral("Storage problem"), QStringLiteral("aaaa Read-only file system"), owner.get());
+    const QString shown = alert.messageLabel()->text();
+    const QFontMetricsF metrics(alert.messageLabel()->font());
+    // Wide enough for "aaaa Read-" but not for "aaaa Read-only": the whole word moves down.
+    QTextLayout layout(shown, alert.messageLabel()->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(metrics.horizontalAdvance(QStringLiteral("aaaa Read-o")));
+    layout.endLayout();
+    EXPECT_EQ(shown.left(first.textLength()).trimmed(), QStringLiteral("aaaa"));
+}
+
 TEST_F(AlertTest, ShowsTitleAndMessageAsPlainText)
 {
     const QString title = QStringLiteral("Delete \u201C<b>Bold</b> & <i>co</i>\u201D?");
