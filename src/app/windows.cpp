@@ -1,5 +1,6 @@
 #include "windows.h"
 
+#include "alert.h"
 #include "click_tracker.h"
 #include "colors.h"
 #include "defaults.h"
@@ -17,7 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QStyle>
 
 namespace {
@@ -242,7 +242,7 @@ void Windows::storageChanged()
         return;
     }
     if (m_alert) {
-        m_alert->setInformativeText(*message);
+        m_alert->setMessage(*message);
         return;
     }
     // The alert belongs to the main window; it comes along when only other
@@ -252,13 +252,10 @@ void Windows::storageChanged()
         raise(main);
         return; // shown() calls back
     }
-    const QString title = QStringLiteral("Storage problem");
-    m_alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, main);
+    m_alert = new Alert(QStringLiteral("Storage problem"), *message, main);
     m_alert->setObjectName(QStringLiteral("storageAlert"));
-    m_alert->setTextFormat(Qt::PlainText);
-    m_alert->setInformativeText(*message);
-    m_alert->setWindowModality(Qt::WindowModal);
-    connect(m_alert, &QMessageBox::finished, this, [this] {
+    m_alert->setEscapeButton(m_alert->addButton(QStringLiteral("OK")));
+    connect(m_alert, &Alert::finished, this, [this] {
         if (m_alert)
             m_alert->deleteLater();
         m_alert = nullptr;

@@ -9,7 +9,7 @@
 #include "main_window.h"
 #include "note_window.h"
 class QAction;
-#include <QMessageBox>
+#include "alert.h"
 class QWidget;
 class VantloApp;
 
@@ -50,7 +50,7 @@ public:
     // Every command, for a window to carry their shortcuts.
     QList<QAction *> commands() const;
 
-    QMessageBox *storageAlert() const { return m_alert; }
+    Alert *storageAlert() const { return m_alert; }
 
     // Applies "appearance" and the accent to the application palette.
     void applyAppearance();
@@ -66,7 +66,7 @@ private:
     QHash<QUuid, QPointer<NoteWindow>> m_lists;
     QPointer<QWidget> m_settingsWindow;
     std::function<QWidget *(QWidget *parent)> m_settingsFactory;
-    QPointer<QMessageBox> m_alert;
+    QPointer<Alert> m_alert;
     QPalette m_platformPalette;
 
     QAction *m_undo = nullptr;

@@ -1,5 +1,6 @@
 #include "list_header.h"
 
+#include "alert.h"
 #include "colors.h"
 #include "date_text.h"
 #include "deadline_popover.h"
@@ -21,7 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include "elided_label.h"
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -60,7 +61,7 @@ ListHeader::ListHeader(Store &store, QUuid listID, bool isPopup, QWidget *parent
     , m_isPopup(isPopup)
     , m_column(new QVBoxLayout(this))
     , m_titleStack(new QStackedLayout)
-    , m_titleField(new QLineEdit(this))
+    , m_titleField(new ElidedLineEdit(this))
     , m_ring(new ProgressRing(this))
     , m_progress(new QLabel(this))
     , m_deadlineButton(new PlainButton(QStringLiteral("calendar"), QString(), this))
@@ -323,22 +324,15 @@ void ListHeader::removeNote()
     }
     if (m_alert)
         return;
-    const QString title = QStringLiteral("Remove this note?");
-    auto *alert = new QMessageBox(window());
+    auto *alert = new Alert(QStringLiteral("Remove this note?"), QStringLiteral("This will delete the note from this list."),
+                            window());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setObjectName(QStringLiteral("removeNoteAlert"));
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(title);
-    alert->setText(title);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(QStringLiteral("This will delete the note from this list."));
-    QPushButton *remove = alert->addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
+    QPushButton *remove = alert->addButton(QStringLiteral("Remove"), Alert::Role::destructive);
     remove->setObjectName(QStringLiteral("confirmRemoveNote"));
-    QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), Alert::Role::cancel);
     alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    alert->setWindowModality(Qt::WindowModal);
-    connect(alert, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton *button) {
+    connect(alert, &Alert::buttonClicked, this, [this, remove](QAbstractButton *button) {
         if (button == remove)
             m_store.setNote(m_listID, std::nullopt);
     });

@@ -17,7 +17,7 @@ class ProgressRing;
 class QAction;
 class QLabel;
 class QLineEdit;
-#include <QMessageBox>
+#include "alert.h"
 class QStackedLayout;
 class QVBoxLayout;
 class Store;
@@ -89,7 +89,7 @@ public:
     NoteCard *noteCard() const { return m_card; }
     NoteText *noteField() const;
     // The "Remove this note?" alert while it is open.
-    QMessageBox *removeAlert() const { return m_alert; }
+    Alert *removeAlert() const { return m_alert; }
     bool overdue() const { return m_overdue; }
 
 public Q_SLOTS:
@@ -130,7 +130,7 @@ private:
     QWidget *m_cardSlot;
     NoteCard *m_card = nullptr;
     DeadlinePopover *m_popover;
-    QPointer<QMessageBox> m_alert;
+    QPointer<Alert> m_alert;
     QPointer<QWidget> m_reading;
     QPointer<QWidget> m_composer;
 

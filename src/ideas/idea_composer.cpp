@@ -104,7 +104,7 @@ IdeaComposer::IdeaComposer(QWidget *parent)
     m_add->setObjectName(QStringLiteral("addIdea"));
     m_add->setToolTip(QStringLiteral("Save idea"));
     m_add->setFont(Look::font(13, QFont::Medium));
-    m_add->setFill(Color::kelvorBlue());
+    m_add->setFill(Filled::accent());
     m_add->setForeground(DynamicColor(Qt::white));
     m_add->setPadding(QMargins(12, 4, 12, 4));
 

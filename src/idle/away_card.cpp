@@ -146,7 +146,7 @@ void AwayCard::styleProminent()
 {
     // The prominent choice, filled with the accent colour of the current appearance.
     const Appearance appearance = Look::appearance(this);
-    const QColor accent = Color::kelvorBlue(appearance);
+    const QColor accent = Filled::accent(appearance);
     const QColor pressed = accent.darker(appearance == Appearance::dark ? 85 : 115);
     m_leave->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none;"
                                           " border-radius: 6px; padding: 4px 12px; }"

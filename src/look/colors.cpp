@@ -1,8 +1,11 @@
 #include "colors.h"
 
+#include "project_palette.h"
+
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 DynamicColor::DynamicColor(const QColor &color)
     : m_light(color)
@@ -137,3 +140,128 @@ const QList<std::pair<SystemColor, QString>> &Color::systemNames()
     }();
     return names;
 }
+
+namespace {
+
+double linear(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+QColor flattened(const QColor &color, const QColor &background)
+{
+    const double a = color.alphaF();
+    return QColor::fromRgbF(float(color.redF() * a + background.redF() * (1 - a)),
+                            float(color.greenF() * a + background.greenF() * (1 - a)),
+                            float(color.blueF() * a + background.blueF() * (1 - a)));
+}
+
+double opaqueRatio(const QColor &a, const QColor &b)
+{
+    const double la = Contrast::luminance(a), lb = Contrast::luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+double Contrast::luminance(const QColor &color)
+{
+    const QColor c = color.toRgb();
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double Contrast::ratio(const QColor &a, const QColor &b, const QColor &background)
+{
+    const QColor base = flattened(background, Qt::white);
+    return opaqueRatio(flattened(a, base), flattened(b, base));
+}
+
+QColor Contrast::meet(const QColor &color, const QColor &against, double minimum)
+{
+    minimum += 0.01; // held clear of the limit when the colour is rounded
+    if (opaqueRatio(color, against) >= minimum)
+        return color;
+    const QColor hsl = color.toHsl();
+    const bool darken = luminance(against) >= luminance(color);
+    const auto at = [&](double lightness) {
+        QColor moved = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), float(lightness), color.alphaF());
+        return moved.toRgb();
+    };
+    // Bisect the lightness between the colour's own and the far end.
+    double near = hsl.lightnessF(), far = darken ? 0.0 : 1.0;
+    if (opaqueRatio(at(far), against) < minimum)
+        return at(far);
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (near + far) / 2;
+        (opaqueRatio(at(mid), against) >= minimum ? far : near) = mid;
+    }
+    return at(far);
+}
+
+QColor Contrast::meetOver(const QColor &color, const QList<QColor> &backgrounds, double minimum)
+{
+    minimum += 0.01;
+    const auto meets = [&](double alpha) {
+        QColor c = color;
+        c.setAlphaF(float(alpha));
+        for (const QColor &background : backgrounds) {
+            if (opaqueRatio(flattened(c, background), background) < minimum)
+                return false;
+        }
+        return true;
+    };
+    if (meets(color.alphaF()))
+        return color;
+    double low = color.alphaF(), high = 1.0;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (low + high) / 2;
+        (meets(mid) ? high : low) = mid;
+    }
+    QColor result = color;
+    result.setAlphaF(float(high));
+    return result;
+}
+
+const DynamicColor &Color::prompt()
+{
+    // Over the text background, the window and controls, and the strongest project paper.
+    static const DynamicColor prompt = [] {
+        QColor shades[2];
+        for (const Appearance a : {Appearance::light, Appearance::dark}) {
+            const QColor base = Color::system(SystemColor::textBackground, a);
+            QList<QColor> backgrounds = {base, Color::system(SystemColor::windowBackground, a),
+                                         Color::system(SystemColor::controlBackground, a)};
+            for (const NamedColor &choice : ProjectPalette::choices()) {
+                if (!choice.color.isClear())
+                    backgrounds.append(flattened(choice.color.opacity(paperStrength).resolved(a), base));
+            }
+            shades[int(a)] = Contrast::meetOver(Color::system(SystemColor::tertiaryLabel, a), backgrounds,
+                                                Contrast::normal);
+        }
+        return DynamicColor(shades[0], shades[1]);
+    }();
+    return prompt;
+}
+
+namespace Filled {
+
+DynamicColor accent()
+{
+    static const DynamicColor fill(Contrast::meet(Color::kelvorBlue(Appearance::light), Qt::white, Contrast::normal),
+                                   Contrast::meet(Color::kelvorBlue(Appearance::dark), Qt::white, Contrast::normal));
+    return fill;
+}
+
+QColor accent(Appearance appearance)
+{
+    return accent().resolved(appearance);
+}
+
+QColor badge()
+{
+    static const QColor red = Contrast::meet(Color::rgb(0.9, 0.18, 0.2), Qt::white, Contrast::normal);
+    return red;
+}
+
+} // namespace Filled
+

@@ -81,8 +81,45 @@ struct Color final {
     static const DynamicColor &kelvorBlue();
     static QColor kelvorBlue(Appearance appearance);
 
+    // Placeholder text of fields: the tertiary label made as strong as reading it needs.
+    static const DynamicColor &prompt();
+    // The strongest project paper behind a page (its detail area).
+    static constexpr double paperStrength = 0.13;
+
     static const DynamicColor &system(SystemColor color);
     static QColor system(SystemColor color, Appearance appearance);
     // Every system colour with its name, in declaration order.
     static const QList<std::pair<SystemColor, QString>> &systemNames();
 };
+
+// Contrast of text and its background as the web's accessibility guidelines measure it:
+// (L1 + 0.05) / (L2 + 0.05) of the relative luminances, lighter over darker.
+struct Contrast final {
+    Contrast() = delete;
+
+    // Text smaller than this many pixels, or not bold, needs normal; larger bold text needs large.
+    static constexpr double normal = 4.5;
+    static constexpr double large = 3.0;
+
+    // The relative luminance of an sRGB colour, its alpha ignored.
+    static double luminance(const QColor &color);
+    // The ratio of two colours, each laid over background first when translucent.
+    static double ratio(const QColor &a, const QColor &b, const QColor &background = Qt::white);
+
+    // color with its hue and saturation kept and its lightness moved the least (darker when against
+    // is the lighter one, else lighter) so that it reaches minimum against against; unchanged when
+    // it already does.
+    static QColor meet(const QColor &color, const QColor &against, double minimum);
+    // color with its alpha raised the least so that, laid over each background, it reaches minimum.
+    static QColor meetOver(const QColor &color, const QList<QColor> &backgrounds, double minimum);
+};
+
+// The fill of buttons filled with the accent colour under white text: the accent where it reads,
+// else the accent's hue darkened until it does.
+namespace Filled {
+DynamicColor accent();
+QColor accent(Appearance appearance);
+// The rail's count badge: its red, darkened until white 10-pixel text reads on it.
+QColor badge();
+}
+

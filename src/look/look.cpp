@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -93,7 +94,7 @@ QPalette Look::palette(Appearance a)
     p.setColor(QPalette::LinkVisited, accent.darker(120));
     p.setColor(QPalette::ToolTipBase, button);
     p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, over(Color::system(SystemColor::tertiaryLabel, a), base));
+    p.setColor(QPalette::PlaceholderText, Color::prompt().resolved(a)); // translucent: it reads on any paper
     p.setColor(QPalette::Light, dark ? window.lighter(150) : Qt::white);
     p.setColor(QPalette::Midlight, dark ? window.lighter(125) : window.lighter(105));
     p.setColor(QPalette::Mid, dark ? window.lighter(110) : window.darker(125));
@@ -219,6 +220,20 @@ void Look::setForeground(QWidget *widget, const DynamicColor &color)
     if (!existing)
         existing = new Foreground(widget, color);
     existing->setColor(color);
+}
+
+QFrame *Look::divider(QWidget *parent, Qt::Orientation orientation)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(orientation == Qt::Vertical ? QFrame::VLine : QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setLineWidth(1);
+    if (orientation == Qt::Vertical)
+        line->setFixedWidth(1);
+    else
+        line->setFixedHeight(1);
+    setForeground(line, Color::system(SystemColor::separator));
+    return line;
 }
 
 QString Look::plainToolTip(const QString &text)

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPalette>
 
+class QFrame;
 class QWidget;
 
 // Light or dark appearance, fonts and shapes shared by every view.
@@ -39,6 +40,9 @@ public:
     // Keeps the widget's text roles (WindowText, Text, ButtonText) in color,
     // resolved again whenever the widget's appearance changes.
     static void setForeground(QWidget *widget, const DynamicColor &color);
+
+    // A one-pixel separator line in the separator colour of the appearance.
+    static QFrame *divider(QWidget *parent, Qt::Orientation orientation = Qt::Horizontal);
 
     // A tool tip that shows text literally. Qt renders a tool tip as rich text when it looks like
     // markup, so such a text is escaped and then marked as rich text; any other is kept as it is.

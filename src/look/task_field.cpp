@@ -106,7 +106,7 @@ void TaskField::applyColors()
     const Appearance a = Look::appearance(this);
     QPalette p = palette();
     const QColor text = m_color.resolved(a);
-    const QColor prompt = Color::system(SystemColor::tertiaryLabel, a);
+    const QColor prompt = Color::prompt().resolved(a);
     if (p.color(QPalette::Text) == text && p.color(QPalette::PlaceholderText) == prompt
         && p.color(QPalette::Base).alpha() == 0)
         return;

@@ -5,6 +5,7 @@
 #include "clock_text.h"
 #include "defaults.h"
 #include "duration_text.h"
+#include "elided_label.h"
 #include "look.h"
 #include "project_icon.h"
 #include "slim_scroller.h"
@@ -142,8 +143,8 @@ MenuRow::MenuRow(QUuid target, QWidget *icon, QWidget *parent)
     , m_target(target)
     , m_open(new RowOpenButton(this))
     , m_icon(icon)
-    , m_title(TodayStyle::label(QString(), 13, QFont::Medium, Color::system(SystemColor::label), m_open))
-    , m_subtitle(TodayStyle::label(QString(), 10, QFont::Normal, secondary(), m_open))
+    , m_title(TodayStyle::fitted(13, QFont::Medium, Color::system(SystemColor::label), m_open))
+    , m_subtitle(TodayStyle::fitted(10, QFont::Normal, secondary(), m_open))
     , m_clock(new TickText(12, QFont::Medium, Color::kelvorBlue(), m_open))
     , m_timer(new RowTimerButton(this))
 {
@@ -415,10 +416,8 @@ void MenuPanel::buildProjectPage()
     m_pageIcon->setSize(44);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    m_pageTitle = TodayStyle::label(QString(), 15, QFont::DemiBold, Color::system(SystemColor::label), m_projectPage);
+    m_pageTitle = TodayStyle::fitted(15, QFont::DemiBold, Color::system(SystemColor::label), m_projectPage, 2);
     m_pageTitle->setObjectName(QStringLiteral("pageTitle"));
-    m_pageTitle->setWordWrap(true);
-    m_pageTitle->setMaximumHeight(2 * QFontMetrics(m_pageTitle->font()).lineSpacing());
     m_pageProgress = TodayStyle::label(QString(), 13, QFont::Normal, secondary(), m_projectPage);
     m_pageProgress->setObjectName(QStringLiteral("pageProgress"));
     texts->addWidget(m_pageTitle);

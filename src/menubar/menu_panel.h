@@ -16,6 +16,7 @@ class Defaults;
 class ProjectIcon;
 class QActionGroup;
 class QFrame;
+class ElidedLabel;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -91,8 +92,8 @@ private:
     bool m_running = false;
     QAbstractButton *m_open;
     QWidget *m_icon;
-    QLabel *m_title;
-    QLabel *m_subtitle;
+    ElidedLabel *m_title;
+    ElidedLabel *m_subtitle;
     TickText *m_clock;
     RowTimerButton *m_timer;
 };
@@ -142,7 +143,7 @@ public:
 
     // Detail pages
     QPushButton *backButton() const;
-    QLabel *pageTitle() const { return m_pageTitle; }
+    ElidedLabel *pageTitle() const { return m_pageTitle; }
     QLabel *pageProgressText() const { return m_pageProgress; }
     QProgressBar *progressBar() const { return m_progress; }
     TickText *totalTime() const { return m_total; }
@@ -210,7 +211,7 @@ private:
     QWidget *m_projectPage;
     QPushButton *m_projectBack;
     ProjectIcon *m_pageIcon;
-    QLabel *m_pageTitle;
+    ElidedLabel *m_pageTitle;
     QLabel *m_pageProgress;
     QProgressBar *m_progress;
     RoundedPanel *m_projectCard;

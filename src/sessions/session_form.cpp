@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
+#include <QRegularExpression>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -174,6 +175,15 @@ bool SessionForm::Draft::valid(Instant now) const
     return result().seconds > 0;
 }
 
+QString SessionForm::startFormat(const QLocale &locale)
+{
+    // The locale's short date and time, the time to the minute: some short time formats carry
+    // seconds (and their separator), which the form neither shows nor edits.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QRegularExpression(QStringLiteral("[^hHmaApPt\\s']*s+(\\.z+)?")));
+    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time.trimmed();
+}
+
 SessionForm::SessionForm(Store *store, QUuid projectID, const std::optional<WorkSession> &session, QWidget *anchor)
     : Popover(anchor)
     , m_store(store)
@@ -194,8 +204,7 @@ SessionForm::SessionForm(Store *store, QUuid projectID, const std::optional<Work
     m_startEdit = new QDateTimeEdit(this);
     m_startEdit->setObjectName(QStringLiteral("startEdit"));
     m_startEdit->setAccessibleName(QStringLiteral("Started"));
-    m_startEdit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" ")
-                                  + QLocale().timeFormat(QLocale::ShortFormat));
+    m_startEdit->setDisplayFormat(SessionForm::startFormat(QLocale()));
     m_startEdit->setCalendarPopup(true);
     m_startEdit->setMaximumDateTime(local(m_openedAt));
     m_startEdit->setDateTime(local(m_draft.start));

@@ -10,6 +10,7 @@
 
 class DurationFields;
 class QDateTimeEdit;
+class QLocale;
 class QLabel;
 class QPushButton;
 class Store;
@@ -78,6 +79,8 @@ public:
     std::optional<QUuid> sessionID() const;
     DurationFields *fields() const { return m_fields; }
     QDateTimeEdit *startEdit() const { return m_startEdit; }
+    // The start picker's format: the locale's short date, hour and minute.
+    static QString startFormat(const QLocale &locale);
     QPushButton *saveButton() const { return m_save; }
     QPushButton *deleteButton() const { return m_delete; }
 

@@ -1,5 +1,6 @@
 #include "backup_settings.h"
 
+#include "alert.h"
 #include "date_text.h"
 #include "look.h"
 #include "symbols.h"
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTabBar>
 #include <QPainter>
 #include <QPushButton>
@@ -178,24 +178,20 @@ void BackupSettings::confirmRestore()
         return;
     const Store::Backup backup = *chosen;
     delete m_confirm;
-    auto *box = new QMessageBox(window());
+    auto *box = new Alert(QStringLiteral("Restore this backup?"),
+                          QStringLiteral("This replaces all current projects with ") + countText(backup) +
+                              QStringLiteral(" from ") + dateText(backup) +
+                              QStringLiteral(". Vantlo backs up your current projects first. Restored timers will be "
+                                             "paused."),
+                          window());
     m_confirm = box;
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("restoreAlert"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(QStringLiteral("Restore this backup?"));
-    box->setText(QStringLiteral("Restore this backup?"));
-    box->setInformativeText(QStringLiteral("This replaces all current projects with ") + countText(backup) +
-                            QStringLiteral(" from ") + dateText(backup) +
-                            QStringLiteral(". Vantlo backs up your current projects first. Restored timers will be paused."));
-    box->setTextFormat(Qt::PlainText);
-    QPushButton *restore = box->addButton(QStringLiteral("Restore"), QMessageBox::DestructiveRole);
+    QPushButton *restore = box->addButton(QStringLiteral("Restore"), Alert::Role::destructive);
     restore->setObjectName(QStringLiteral("confirmRestore"));
-    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), Alert::Role::cancel);
     cancel->setObjectName(QStringLiteral("cancelRestore"));
     box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
     connect(restore, &QPushButton::clicked, this, [this, backup] { this->restore(backup); });
     box->open();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "alert.h"
 #include "store.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -42,7 +42,7 @@ public:
     QPushButton *restoreButton() const { return m_restore; }
     QPushButton *refreshButton() const { return m_refresh; }
     QLabel *resultLabel() const { return m_resultLabel; }
-    QMessageBox *confirmation() const { return m_confirm; }
+    Alert *confirmation() const { return m_confirm; }
 
     // The confirmation for the selected backup (window-modal, not blocking).
     void confirmRestore();
@@ -69,5 +69,5 @@ private:
     QLabel *m_resultLabel;
     QPushButton *m_reveal;
     QPushButton *m_restore;
-    QPointer<QMessageBox> m_confirm;
+    QPointer<Alert> m_confirm;
 };

@@ -1,5 +1,6 @@
 #include "icon_chooser.h"
 
+#include "alert.h"
 #include "look.h"
 #include "project_form.h"
 #include "text.h"
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
@@ -205,14 +205,10 @@ void IconChooser::setState(const QString &icon, bool hasLogo, int category, cons
 
 void IconChooser::showAlert(const QString &message)
 {
-    auto *alert = new QMessageBox(QMessageBox::Warning, alertTitle, alertTitle, QMessageBox::Ok, window());
+    auto *alert = new Alert(alertTitle, message, window());
     alert->setObjectName(QStringLiteral("logoAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(message);
-    if (auto *informative = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
+    alert->setEscapeButton(alert->addButton(QStringLiteral("OK")));
     m_alert = alert;
     connect(alert, &QDialog::finished, this, [this, alert] {
         if (m_alert == alert)

@@ -9,7 +9,7 @@
 
 class QButtonGroup;
 class QLineEdit;
-class QMessageBox;
+class Alert;
 
 // One emoji of the chooser's grid: the emoji on a tinted rounded square while it is the chosen one.
 class EmojiCell final : public QPushButton {
@@ -61,7 +61,7 @@ public:
     QList<QPushButton *> groupButtons() const { return m_groupButtons; }
     QList<EmojiCell *> cells() const { return m_cells; }
     // The open "Could not open logo" alert, or null.
-    QMessageBox *alert() const { return m_alert; }
+    Alert *alert() const { return m_alert; }
 
     // The last grapheme of text; empty for empty text.
     static QString lastCharacter(const QString &text);
@@ -86,7 +86,7 @@ private:
     QButtonGroup *m_groups;
     QList<QPushButton *> m_groupButtons;
     QList<EmojiCell *> m_cells;
-    QMessageBox *m_alert = nullptr;
+    Alert *m_alert = nullptr;
     int m_category = -1;
     QString m_icon;
 };

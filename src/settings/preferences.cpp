@@ -211,11 +211,7 @@ Preferences::Preferences(Store &store, Defaults &defaults, Services services, QW
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_tabs, 1);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedHeight(1);
-    column->addWidget(divider);
+    column->addWidget(Look::divider(this));
     column->addWidget(m_footer);
 }
 

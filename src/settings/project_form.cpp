@@ -1,5 +1,7 @@
 #include "project_form.h"
 
+#include "elided_label.h"
+#include "filled_button.h"
 #include "icon_chooser.h"
 #include "logo_image.h"
 #include "look.h"
@@ -313,7 +315,8 @@ void ProjectForm::build()
     cardRow->addWidget(m_preview, 0, Qt::AlignVCenter);
     auto *nameColumn = new QVBoxLayout;
     nameColumn->setSpacing(4);
-    m_nameField = new QLineEdit(m_name, m_card);
+    m_nameField = new ElidedLineEdit(m_card);
+    m_nameField->setText(m_name);
     m_nameField->setObjectName(QStringLiteral("name"));
     m_nameField->setPlaceholderText(QStringLiteral("Project name"));
     m_nameField->setFont(Look::font(namePixels, QFont::DemiBold));
@@ -381,7 +384,7 @@ void ProjectForm::build()
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_cancel);
-    m_default = new QPushButton(m_projectID ? QStringLiteral("Save") : QStringLiteral("Create"), this);
+    m_default = new FilledButton(m_projectID ? QStringLiteral("Save") : QStringLiteral("Create"), this);
     m_default->setObjectName(QStringLiteral("save"));
     m_default->setDefault(true);
     buttons->addWidget(m_default);

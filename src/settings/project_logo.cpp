@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -182,6 +184,14 @@ QString ProjectLogo::nameFilter()
     return QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
+QString ProjectLogo::startFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
 QFileDialog *ProjectLogo::select(QWidget *parent, std::function<void(std::optional<Result>)> done)
 {
     auto *dialog = new QFileDialog(parent, QStringLiteral("Choose Project Logo"));
@@ -192,6 +202,7 @@ QFileDialog *ProjectLogo::select(QWidget *parent, std::function<void(std::option
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
     dialog->setNameFilter(nameFilter());
+    dialog->setDirectory(startFolder());
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
         const QStringList files = dialog->selectedFiles();
         if (result != QDialog::Accepted || files.isEmpty()) {

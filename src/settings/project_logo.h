@@ -39,6 +39,8 @@ public:
 
     // Opens the window-modal "Choose Project Logo" dialog over parent; once it
     // closes, done gets the chosen file converted, or none when it was cancelled.
+    // Where the file dialog opens: the Pictures folder, or home where there is none.
+    static QString startFolder();
     static QFileDialog *select(QWidget *parent, std::function<void(std::optional<Result>)> done);
 
     // The size a raster image of size takes: unchanged within 160, else fitted into 160 by 160.

@@ -72,10 +72,7 @@ TaskColorsView::TaskColorsView(Defaults &defaults, TaskAppearance &style, QWidge
     group(QStringLiteral("Moved"), QStringLiteral("arrow.right.circle.fill"), TaskPalette::moved(),
           QStringLiteral("movedHighlight"));
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    layout()->addWidget(divider);
+    layout()->addWidget(Look::divider(this));
 
     auto *row = new QWidget(this);
     auto *intensity = new QHBoxLayout(row);

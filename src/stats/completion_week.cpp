@@ -121,21 +121,21 @@ void CompletionWeek::show(const Project &project, Instant today, const QTimeZone
 
 QString CompletionWeek::totalText() const
 {
-    return QStringLiteral("%1 done").arg(QLocale().toString(total(m_columns)));
+    return QStringLiteral("%1 done").arg(total(m_columns));
 }
 
 QString CompletionWeek::toolTip(int column) const
 {
     const Column &c = m_columns.at(column);
     return DateText::format(c.start, QStringLiteral("yMMMMd"), m_zone) + QStringLiteral(" \u00B7 ")
-        + QStringLiteral("%1 completed").arg(QLocale().toString(c.count));
+        + QStringLiteral("%1 completed").arg(c.count);
 }
 
 QString CompletionWeek::accessibleLabel(int column) const
 {
     const Column &c = m_columns.at(column);
     return DateText::format(c.start, QStringLiteral("yMMMd"), m_zone) + QStringLiteral(", ")
-        + QStringLiteral("%1 completed").arg(QLocale().toString(c.count));
+        + QStringLiteral("%1 completed").arg(c.count);
 }
 
 QString CompletionWeek::weekday(int column) const

@@ -5,7 +5,6 @@
 
 #include <QEasingCurve>
 #include <QHelpEvent>
-#include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -99,7 +98,7 @@ QString ListProgress::Row::countText() const
 {
     if (total == 0)
         return QStringLiteral("Empty");
-    return QStringLiteral("%1 of %2").arg(QLocale().toString(done), QLocale().toString(total));
+    return QStringLiteral("%1 of %2").arg(done).arg(total);
 }
 
 ListProgress::ListProgress(QWidget *parent)

@@ -3,6 +3,7 @@
 #include "completion_week.h"
 #include "defaults.h"
 #include "logo_image.h"
+#include "elided_label.h"
 #include "look.h"
 #include "session_log.h"
 #include "slim_scroller.h"
@@ -20,7 +21,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,17 +38,6 @@ QString totalText(Seconds seconds)
 #endif
 }
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    line->setForegroundRole(QPalette::Mid);
-    line->setPalette(palette);
-    return line;
-}
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
@@ -124,11 +113,11 @@ StatsView::StatsView(Store *store, Defaults *defaults, QUuid projectID, QWidget 
     m_logo->setFixedSize(25, 25);
     m_emoji = plainLabel(QString(), m_body);
     m_emoji->setFont(Look::emojiFont(20, QFont::Bold));
-    m_name = plainLabel(QString(), m_body);
+    m_name = new ElidedLabel(m_body);
     m_name->setObjectName(QStringLiteral("statsName"));
     m_name->setFont(Look::font(17, QFont::Bold));
-    m_name->setWordWrap(true);
-    m_name->setMaximumHeight(QFontMetrics(m_name->font()).lineSpacing() * 2 + 2);
+    m_name->setMaximumLines(2);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(m_logo, 0, Qt::AlignVCenter);
     header->addWidget(m_emoji, 0, Qt::AlignVCenter);
     header->addWidget(m_name, 1, Qt::AlignVCenter);
@@ -152,7 +141,7 @@ StatsView::StatsView(Store *store, Defaults *defaults, QUuid projectID, QWidget 
     m_ring = new CompletionRing(card);
     top->addWidget(m_ring, 0, Qt::AlignVCenter);
     cardColumn->addLayout(top);
-    cardColumn->addWidget(divider(card));
+    cardColumn->addWidget(Look::divider(card));
     auto *tally = new QHBoxLayout;
     tally->setSpacing(5);
     auto *check = new SymbolView(QStringLiteral("checkmark.circle.fill"), 12, card);
@@ -173,10 +162,10 @@ StatsView::StatsView(Store *store, Defaults *defaults, QUuid projectID, QWidget 
 
     m_week = new CompletionWeek(m_body);
     column->addWidget(m_week);
-    column->addWidget(divider(m_body));
+    column->addWidget(Look::divider(m_body));
     m_log = new SessionLog(store, projectID, m_body);
     column->addWidget(m_log);
-    column->addWidget(divider(m_body));
+    column->addWidget(Look::divider(m_body));
 
     m_listsTitle = symbolLabel(QStringLiteral("checklist"), QStringLiteral("List progress"), 13, QFont::DemiBold,
                                Color::kelvorBlue(), m_body);
@@ -247,13 +236,13 @@ void StatsView::refresh()
     const QString emoji = project->emoji.value_or(QString());
     setText(m_emoji, emoji);
     m_emoji->setVisible(!hasLogo && !emoji.isEmpty());
-    setText(m_name, project->name);
+    m_name->setText(project->name);
 
     tick();
     const Counts c = counts(*project);
     m_ring->setProgress(c.fraction(), percentText(c));
-    setText(m_done, QStringLiteral("%1 of %2 done").arg(QLocale().toString(c.done), QLocale().toString(c.total())));
-    setText(m_left, QStringLiteral("%1 left").arg(QLocale().toString(c.left)));
+    setText(m_done, QStringLiteral("%1 of %2 done").arg(c.done).arg(c.total()));
+    setText(m_left, QStringLiteral("%1 left").arg(c.left));
 
     m_week->show(*project, m_store->now(), m_store->timeZone());
 

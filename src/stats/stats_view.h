@@ -11,6 +11,7 @@ class Defaults;
 class ListProgress;
 class LogoImage;
 class CompletionRing;
+class ElidedLabel;
 class QLabel;
 class QTimer;
 class SessionLog;
@@ -44,7 +45,7 @@ public:
 
     // The parts, for tests.
     QLabel *deletedText() const { return m_deleted; }
-    QLabel *nameLabel() const { return m_name; }
+    ElidedLabel *nameLabel() const { return m_name; }
     FittedLabel *totalLabel() const { return m_total; }
     Seconds totalSeconds() const { return m_totalSeconds; }
     CompletionRing *ring() const { return m_ring; }
@@ -79,7 +80,7 @@ private:
     QWidget *m_body = nullptr;
     LogoImage *m_logo = nullptr;
     QLabel *m_emoji = nullptr;
-    QLabel *m_name = nullptr;
+    ElidedLabel *m_name = nullptr;
     FittedLabel *m_total = nullptr;
     CompletionRing *m_ring = nullptr;
     QLabel *m_done = nullptr;

@@ -1,6 +1,7 @@
 #include "due_card.h"
 
 #include "finished_last.h"
+#include "elided_label.h"
 #include "look.h"
 #include "project_icon.h"
 #include "project_palette.h"
@@ -205,8 +206,8 @@ void DueTaskRow::paintEvent(QPaintEvent *)
 CardHeader::CardHeader(QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(new ProjectIcon(this))
-    , m_title(TodayStyle::label(QString(), 13, QFont::DemiBold, Color::system(SystemColor::label), this))
-    , m_project(TodayStyle::label(QString(), 11, QFont::Normal, Color::system(SystemColor::secondaryLabel), this))
+    , m_title(TodayStyle::fitted(13, QFont::DemiBold, Color::system(SystemColor::label), this))
+    , m_project(TodayStyle::fitted(11, QFont::Normal, Color::system(SystemColor::secondaryLabel), this))
     , m_due(TodayStyle::label(QString(), 12, QFont::Normal, Color::system(SystemColor::label), this))
     , m_chevron(new SymbolView(QStringLiteral("chevron.right"), 11, this))
 {
@@ -219,8 +220,6 @@ CardHeader::CardHeader(QWidget *parent)
     m_project->setObjectName(QStringLiteral("cardProject"));
     m_due->setObjectName(QStringLiteral("cardDue"));
     m_chevron->setColor(Color::system(SystemColor::secondaryLabel));
-    for (QLabel *label : {m_title, m_project})
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (QWidget *child : std::initializer_list<QWidget *>{m_icon, m_title, m_project, m_due, m_chevron})
         passClicks(child);
 
@@ -294,8 +293,8 @@ void DueCard::setDue(const DueList &due, const Context &context, const DueTaskRo
     if (m_header->icon()->content() != ProjectIcon::content(due.project))
         m_header->icon()->setProject(due.project);
     const QString title = due.list.title.isEmpty() ? QStringLiteral("Untitled List") : due.list.title;
-    setTextIfChanged(m_header->title(), title);
-    setTextIfChanged(m_header->project(), due.project.name);
+    m_header->title()->setText(title);
+    m_header->project()->setText(due.project.name);
     setTextIfChanged(m_header->due(), context.dueText);
     Look::setForeground(m_header->due(), context.color);
     if (m_header->accessibleName() != title)

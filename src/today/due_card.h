@@ -13,6 +13,7 @@
 #include <functional>
 
 class ProjectIcon;
+class ElidedLabel;
 class QLabel;
 class QVBoxLayout;
 class SymbolView;
@@ -71,8 +72,8 @@ public:
     explicit CardHeader(QWidget *parent = nullptr);
 
     ProjectIcon *icon() const { return m_icon; }
-    QLabel *title() const { return m_title; }
-    QLabel *project() const { return m_project; }
+    ElidedLabel *title() const { return m_title; }
+    ElidedLabel *project() const { return m_project; }
     QLabel *due() const { return m_due; }
 
     QSize sizeHint() const override;
@@ -84,8 +85,8 @@ protected:
 
 private:
     ProjectIcon *m_icon;
-    QLabel *m_title;
-    QLabel *m_project;
+    ElidedLabel *m_title;
+    ElidedLabel *m_project;
     QLabel *m_due;
     SymbolView *m_chevron;
 };

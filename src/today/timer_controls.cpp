@@ -1,5 +1,6 @@
 #include "timer_controls.h"
 
+#include "filled_button.h"
 #include "clock_text.h"
 #include "defaults.h"
 #include "look.h"
@@ -91,7 +92,7 @@ TimerControls::TimerControls(Store &store, Defaults &defaults, QUuid target, QWi
     : QWidget(parent)
     , m_store(store)
     , m_target(target)
-    , m_start(new QPushButton(Symbols::icon(QStringLiteral("play.fill"), QColor(Qt::white)), QStringLiteral("Start Timer"), this))
+    , m_start(new FilledButton(QStringLiteral("play.fill"), QStringLiteral("Start Timer"), this))
     , m_controls(new QWidget(this))
     , m_caption(TodayStyle::label(QString(), 11, QFont::Normal, Color::system(SystemColor::secondaryLabel), m_controls))
     , m_clock(new TickText(26, QFont::DemiBold, Color::system(SystemColor::label), m_controls))
@@ -103,7 +104,6 @@ TimerControls::TimerControls(Store &store, Defaults &defaults, QUuid target, QWi
 {
     setObjectName(QStringLiteral("timerControls"));
     m_start->setObjectName(QStringLiteral("startTimer"));
-    Symbols::mark(m_start, QStringLiteral("play.fill"));
     m_start->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     TodayStyle::makeProminent(m_start);
     m_controls->setObjectName(QStringLiteral("runningControls"));

@@ -1,6 +1,7 @@
 #include "today_shares.h"
 
 #include "duration_text.h"
+#include "elided_label.h"
 #include "look.h"
 #include "project_icon.h"
 #include "store.h"
@@ -87,8 +88,7 @@ void TodayShares::tick()
             row.widget->setObjectName(QStringLiteral("shareRow"));
             row.widget->setProperty("projectID", id);
             row.icon = new ProjectIcon(share.project, 20, row.widget);
-            row.name = TodayStyle::label(QString(), calloutPixels, QFont::Normal, Color::system(SystemColor::label),
-                                         row.widget);
+            row.name = TodayStyle::fitted(calloutPixels, QFont::Normal, Color::system(SystemColor::label), row.widget);
             row.name->setObjectName(QStringLiteral("shareName"));
             row.time = new TickText(calloutPixels, QFont::Normal, Color::system(SystemColor::secondaryLabel), row.widget);
             row.time->setObjectName(QStringLiteral("shareTime"));
@@ -96,8 +96,7 @@ void TodayShares::tick()
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(8);
             line->addWidget(row.icon, 0, Qt::AlignVCenter);
-            line->addWidget(row.name, 0, Qt::AlignVCenter);
-            line->addStretch(1);
+            line->addWidget(row.name, 1, Qt::AlignVCenter);
             line->addWidget(row.time, 0, Qt::AlignVCenter);
             it = m_byID.insert(id, row);
         }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class ProjectIcon;
+class ElidedLabel;
 class QLabel;
 class QTimer;
 class TickText;
@@ -25,7 +26,7 @@ public:
     struct Row {
         QWidget *widget = nullptr;
         ProjectIcon *icon = nullptr;
-        QLabel *name = nullptr;
+        ElidedLabel *name = nullptr;
         TickText *time = nullptr;
     };
 

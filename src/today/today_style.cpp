@@ -1,5 +1,6 @@
 #include "today_style.h"
 
+#include "elided_label.h"
 #include "look.h"
 
 #include <QLabel>
@@ -13,6 +14,16 @@ DynamicColor quaternaryFill()
     return DynamicColor(QColor(0, 0, 0, 13), QColor(255, 255, 255, 18));
 }
 
+ElidedLabel *fitted(double pixels, QFont::Weight weight, const DynamicColor &color, QWidget *parent, int lines)
+{
+    auto *label = new ElidedLabel(parent);
+    label->setFont(Look::font(pixels, weight));
+    label->setMaximumLines(lines);
+    label->setSizePolicy(QSizePolicy::Ignored, lines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    Look::setForeground(label, color);
+    return label;
+}
+
 QLabel *label(const QString &text, double pixels, QFont::Weight weight, const DynamicColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -24,18 +35,8 @@ QLabel *label(const QString &text, double pixels, QFont::Weight weight, const Dy
 
 void makeProminent(QPushButton *button)
 {
-    const auto apply = [button] {
-        QPalette palette = button->palette();
-        const QColor accent = Look::resolve(Color::kelvorBlue(), button);
-        palette.setColor(QPalette::Button, accent);
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        button->setPalette(palette);
-    };
     button->setMinimumHeight(32);
     button->setFont(Look::font(14, QFont::DemiBold));
-    button->setAutoFillBackground(false);
-    apply();
-    QObject::connect(&Look::instance(), &Look::appearanceChanged, button, apply);
 }
 
 QString escapedMnemonic(const QString &text)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+class ElidedLabel;
 class QLabel;
 class QPushButton;
 
@@ -14,6 +15,8 @@ namespace TodayStyle {
 // The system's faint fill behind cards and secondary buttons.
 DynamicColor quaternaryFill();
 // A label of plain text in a font and colour that follows light and dark.
+// A one-line (or lines-line) text that elides in its place rather than widening it.
+ElidedLabel *fitted(double pixels, QFont::Weight weight, const DynamicColor &color, QWidget *parent, int lines = 1);
 QLabel *label(const QString &text, double pixels, QFont::Weight weight, const DynamicColor &color,
               QWidget *parent = nullptr);
 // A bordered button in the accent colour with white text, large control size.

@@ -1,5 +1,6 @@
 #include "today_view.h"
 
+#include "filled_button.h"
 #include "click_tracker.h"
 #include "completion_sound.h"
 #include "date_text.h"
@@ -174,10 +175,8 @@ void TodayView::buildTimerCard(QVBoxLayout *column)
     explain->setWordWrap(true);
     texts->addWidget(explain);
     idle->addLayout(texts, 1);
-    m_startToday = new QPushButton(Symbols::icon(QStringLiteral("play.fill"), QColor(Qt::white)), QStringLiteral("Start"),
-                                   m_idle);
+    m_startToday = new FilledButton(QStringLiteral("play.fill"), QStringLiteral("Start"), m_idle);
     m_startToday->setObjectName(QStringLiteral("startToday"));
-    Symbols::mark(m_startToday, QStringLiteral("play.fill"));
     TodayStyle::makeProminent(m_startToday);
     idle->addWidget(m_startToday, 0, Qt::AlignVCenter);
     stack->addWidget(m_idle);

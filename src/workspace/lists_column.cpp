@@ -3,6 +3,7 @@
 #include "date_text.h"
 #include "defaults.h"
 #include "highlight_tint.h"
+#include "elided_label.h"
 #include "look.h"
 #include "route.h"
 #include "selection_highlight.h"
@@ -173,7 +174,7 @@ void IdeasRow::paintEvent(QPaintEvent *)
 ListsColumn::ListsColumn(Workspace *workspace, QWidget *parent)
     : QWidget(parent)
     , m_workspace(workspace)
-    , m_heading(new QLabel(this))
+    , m_heading(new ElidedLabel(this))
     , m_newList(new QToolButton(this))
     , m_ideasBox(new QWidget(this))
     , m_ideas(new IdeasRow(workspace, m_ideasBox))
@@ -191,7 +192,6 @@ ListsColumn::ListsColumn(Workspace *workspace, QWidget *parent)
     header->setContentsMargins(14, 14, 14, 14);
     header->setSpacing(0);
     m_heading->setObjectName(QStringLiteral("listsHeading"));
-    m_heading->setTextFormat(Qt::PlainText);
     m_heading->setFont(Look::font(13, QFont::DemiBold));
     m_heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_newList->setObjectName(QStringLiteral("newListButton"));

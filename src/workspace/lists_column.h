@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+class ElidedLabel;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -67,7 +68,7 @@ public:
 
     void refresh();
 
-    QLabel *heading() const { return m_heading; }
+    ElidedLabel *heading() const { return m_heading; }
     QToolButton *newListButton() const { return m_newList; }
     IdeasRow *ideasRow() const { return m_ideas; }
     QListView *list() const { return m_list; }
@@ -82,7 +83,7 @@ private:
     void dropped(const QList<QUuid> &ids, int row);
 
     Workspace *m_workspace;
-    QLabel *m_heading;
+    ElidedLabel *m_heading;
     QToolButton *m_newList;
     QWidget *m_ideasBox;
     IdeasRow *m_ideas;

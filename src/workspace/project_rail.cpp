@@ -38,7 +38,7 @@ Q_DECLARE_METATYPE(ProjectIcon::Content)
 namespace {
 
 constexpr double rowInset = 14; // the highlight reaches 4 px nearer the column's edges
-const QColor badgeRed = QColor::fromRgbF(0.9f, 0.18f, 0.2f);
+const QColor badgeRed = Filled::badge();
 
 QToolButton *footerButton(const QString &name, QWidget *parent)
 {

@@ -1,7 +1,9 @@
 #include "recently_deleted_view.h"
 
+#include "alert.h"
 #include "defaults.h"
 #include "keyed_rows_model.h"
+#include "elided_label.h"
 #include "look.h"
 #include "slim_scroller.h"
 #include "store.h"
@@ -12,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -49,29 +50,7 @@ double restoreWidth()
 // The title's lines in width, at most two, the second elided.
 QStringList titleLines(const QString &title, double width)
 {
-    const QFont font = titleFont();
-    const QFontMetricsF metrics(font);
-    QTextLayout layout(title, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max(1.0, width));
-        if (lines.size() == 1) {
-            lines.append(metrics.elidedText(title.mid(line.textStart()), Qt::ElideRight, width));
-            break;
-        }
-        lines.append(title.mid(line.textStart(), line.textLength()));
-    }
-    layout.endLayout();
-    if (lines.isEmpty())
-        lines.append(QString());
-    return lines;
+    return ElidedLabel::fit(title, titleFont(), width, 2);
 }
 
 double textWidth(const QRectF &card)
@@ -491,20 +470,15 @@ void RecentlyDeletedView::ask(const QString &title, const QString &action, std::
     }
     m_removing = entryID;
     m_emptying = !entryID;
-    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, window());
+    auto *alert = new Alert(title, QStringLiteral("You can\u2019t undo this. It also clears your undo history."), window());
     alert->setObjectName(QStringLiteral("trashAlert"));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(QStringLiteral("You can\u2019t undo this. It also clears your undo history."));
-    QPushButton *remove = alert->addButton(action, QMessageBox::DestructiveRole);
+    QPushButton *remove = alert->addButton(action, Alert::Role::destructive);
     remove->setObjectName(QStringLiteral("deleteButton"));
-    QPushButton *cancel = alert->addButton(QMessageBox::Cancel);
-    cancel->setText(QStringLiteral("Cancel"));
+    QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), Alert::Role::cancel);
     alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     m_alert = alert;
-    connect(alert, &QMessageBox::finished, this, [this, alert, remove, entryID] {
+    connect(alert, &Alert::finished, this, [this, alert, remove, entryID] {
         const bool deleting = alert->clickedButton() == remove;
         if (m_alert == alert) {
             m_removing.reset();

@@ -14,7 +14,7 @@
 class Defaults;
 class KeyedRowsModel;
 class QLabel;
-class QMessageBox;
+class Alert;
 class QPushButton;
 class Store;
 
@@ -67,7 +67,7 @@ public:
     KeyedRowsModel *model() const { return m_model; }
     QLabel *explanation() const { return m_explanation; }
     QPushButton *deleteAllButton() const { return m_deleteAll; }
-    QMessageBox *alert() const { return m_alert; }
+    Alert *alert() const { return m_alert; }
     std::optional<QUuid> removing() const { return m_removing; }
 
     void refresh();
@@ -91,7 +91,7 @@ private:
     QListView *m_list = nullptr;
     QLabel *m_explanation = nullptr;
     QPushButton *m_deleteAll = nullptr;
-    QPointer<QMessageBox> m_alert;
+    QPointer<Alert> m_alert;
     std::optional<QUuid> m_removing;
     bool m_emptying = false;
 };

@@ -1,11 +1,11 @@
 #include "workspace.h"
 
+#include "alert.h"
 #include "defaults.h"
 #include "project_form.h"
 #include "route.h"
 #include "store.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -351,22 +351,18 @@ void Workspace::setRemoval(std::optional<Removal> removal)
     }
     if (!m_removal)
         return;
-    const QString title = QStringLiteral("Delete \u201C") + m_removal->name + QStringLiteral("\u201D?");
-    m_alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, window());
+    m_alert = new Alert(QStringLiteral("Delete \u201C") + m_removal->name + QStringLiteral("\u201D?"),
+                        m_removal->project ? QStringLiteral("Its lists, ideas and recorded time move to Recently Deleted, "
+                                                            "where you can restore them.")
+                                           : QStringLiteral("Its tasks and note move to Recently Deleted, where you can "
+                                                            "restore them."),
+                        window());
     m_alert->setObjectName(QStringLiteral("removalAlert"));
-    m_alert->setTextFormat(Qt::PlainText);
-    m_alert->setInformativeText(
-        m_removal->project
-            ? QStringLiteral("Its lists, ideas and recorded time move to Recently Deleted, where you can restore them.")
-            : QStringLiteral("Its tasks and note move to Recently Deleted, where you can restore them."));
-    QPushButton *cancel = m_alert->addButton(QMessageBox::Cancel);
-    cancel->setText(QStringLiteral("Cancel"));
-    QPushButton *remove = m_alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = m_alert->addButton(QStringLiteral("Cancel"), Alert::Role::cancel);
+    QPushButton *remove = m_alert->addButton(QStringLiteral("Delete"), Alert::Role::destructive);
     remove->setObjectName(QStringLiteral("deleteButton"));
     m_alert->setDefaultButton(cancel);
-    m_alert->setEscapeButton(cancel);
-    m_alert->setWindowModality(Qt::WindowModal);
-    connect(m_alert, &QMessageBox::finished, this, [this, remove] {
+    connect(m_alert, &Alert::finished, this, [this, remove] {
         const bool deleting = m_alert && m_alert->clickedButton() == remove;
         confirmRemoval(deleting);
     });

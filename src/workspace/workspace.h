@@ -1,8 +1,8 @@
 #pragma once
 
+#include "alert.h"
 #include "records.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -79,7 +79,7 @@ public:
     std::optional<Removal> removal() const { return m_removal; }
     // Records the deletion to confirm and asks.
     void setRemoval(std::optional<Removal> removal);
-    QMessageBox *removalAlert() const { return m_alert; }
+    Alert *removalAlert() const { return m_alert; }
 
     // Minimum content size of the layout now.
     QSize minimumContentSize() const;
@@ -167,7 +167,7 @@ private:
     QVBoxLayout *m_statsLayout = nullptr;
     QPointer<QWidget> m_statsView;
     std::optional<QUuid> m_statsViewID;
-    QPointer<QMessageBox> m_alert;
+    QPointer<Alert> m_alert;
 
     // What deriveProjects() read it from (held, so that an edit detaches) and its result.
     mutable QList<Project> m_derivedFrom;

@@ -1,6 +1,7 @@
 // The columns, the detail page and the blank pages of the workspace.
 #include "workspace.h"
 
+#include "filled_button.h"
 #include "blank_page.h"
 #include "editor.h"
 #include "ideas_view.h"
@@ -75,28 +76,6 @@ QFrame *divider(Qt::Orientation orientation, QWidget *parent)
     return line;
 }
 
-// A button filled with the accent colour of the current appearance.
-class ProminentButton final : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-    void tint()
-    {
-        QPalette palette = QApplication::palette();
-        palette.setColor(QPalette::Button, Color::kelvorBlue(Look::appearance()));
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        setPalette(palette);
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        QPushButton::changeEvent(event);
-        if (event->type() == QEvent::ApplicationPaletteChange)
-            tint();
-    }
-};
-
 // A push button at the large control size, filled with the accent when prominent.
 QPushButton *button(const QString &text, bool prominent, QWidget *parent)
 {
@@ -104,11 +83,8 @@ QPushButton *button(const QString &text, bool prominent, QWidget *parent)
     escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
     QPushButton *b = nullptr;
     if (prominent) {
-        auto *filled = new ProminentButton(escaped, parent);
-        filled->tint();
-        filled->setDefault(true);
-        filled->setProperty("prominent", true);
-        b = filled;
+        b = new FilledButton(escaped, parent);
+        b->setDefault(true);
     } else {
         b = new QPushButton(escaped, parent);
     }

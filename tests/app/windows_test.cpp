@@ -1,5 +1,6 @@
 #include "windows.h"
 
+#include "alert.h"
 #include "app_fixture.h"
 #include "delegate.h"
 #include "editor.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -168,15 +168,15 @@ TEST_F(WindowsTest, StorageProblemShowsAtOnceAndBringsTheMainWindow)
     store().setErrorMessage(QStringLiteral("Disk full."));
     QCoreApplication::processEvents();
     ASSERT_TRUE(windows->mainWindow()->isVisible());
-    QMessageBox *alert = windows->storageAlert();
+    Alert *alert = windows->storageAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->text(), QStringLiteral("Storage problem"));
+    EXPECT_EQ(alert->title(), QStringLiteral("Storage problem"));
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Storage problem"));
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("Disk full."));
+    EXPECT_EQ(alert->message(), QStringLiteral("Disk full."));
     saveScreenshots(alert, QStringLiteral("storage-alert"), QStringLiteral("message"));
     store().setErrorMessage(QStringLiteral("Still full."));
-    EXPECT_EQ(windows->storageAlert()->informativeText(), QStringLiteral("Still full."));
-    QTest::mouseClick(alert->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(windows->storageAlert()->message(), QStringLiteral("Still full."));
+    QTest::mouseClick(alert->button(QStringLiteral("OK")), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(store().errorMessage());
     EXPECT_FALSE(windows->storageAlert());

@@ -1,17 +1,20 @@
 #include "deadline_popover.h"
+#include "alert.h"
 #include "widget_store_fixture.h"
 #include "list_header.h"
 #include "note_card.h"
 #include "note_text.h"
 #include "plain_button.h"
 #include "progress_ring.h"
+#include "elided_label.h"
+#include "long_names.h"
+#include "look.h"
 #include "screenshots.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -327,15 +330,16 @@ TEST_F(ListHeaderTest, RemovingANoteAsksOnlyWhenItHoldsText)
     store().setNote(list.id, QStringLiteral("  "));
     ASSERT_NE(header->noteCard(), nullptr);
     QTest::mouseClick(header->noteCard()->removeButton(), Qt::LeftButton);
-    QMessageBox *alert = header->removeAlert();
+    Alert *alert = header->removeAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
-    EXPECT_EQ(alert->text(), QStringLiteral("Remove this note?"));
+    EXPECT_EQ(alert->title(), QStringLiteral("Remove this note?"));
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Remove this note?"));
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("This will delete the note from this list."));
+    EXPECT_EQ(alert->message(), QStringLiteral("This will delete the note from this list."));
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    saveScreenshots(alert, QStringLiteral("list-header"), QStringLiteral("remove-note-alert"));
 
-    auto buttonNamed = [](QMessageBox *box, const QString &text) -> QAbstractButton * {
+    auto buttonNamed = [](Alert *box, const QString &text) -> QAbstractButton * {
         for (QAbstractButton *b : box->buttons()) {
             if (b->text() == text)
                 return b;
@@ -437,6 +441,26 @@ TEST_F(ListHeaderTest, NoteTakesTheFocusOnlyWhileItsWindowIsActive)
     showActive(*window);
     store().renameList(list.id, QStringLiteral("Notes 2"));
     EXPECT_TRUE(waitFor([&] { return header->noteField()->hasFocus(); }));
+}
+
+TEST_F(ListHeaderTest, LongTitlesElideBeforeTheProgress)
+{
+    for (const QString &name : longNames()) {
+        SCOPED_TRACE(name.toStdString());
+        show(makeList(name, {makeItem(QStringLiteral("a"))}), false);
+        window->resize(560, 200);
+        QCoreApplication::processEvents();
+        auto *field = qobject_cast<ElidedLineEdit *>(header->titleField());
+        ASSERT_TRUE(field);
+        ASSERT_FALSE(field->hasFocus());
+        EXPECT_TRUE(field->isElided());
+        EXPECT_EQ(field->toolTip(), Look::plainToolTip(name));
+        EXPECT_TRUE(header->progressLabel()->isVisible());
+        const QPoint progress = header->progressLabel()->mapTo(window.get(), QPoint());
+        EXPECT_LE(field->mapTo(window.get(), QPoint(field->width(), 0)).x(), progress.x());
+        EXPECT_LE(progress.x() + header->progressLabel()->width(), window->width());
+    }
+    saveScreenshots(window.get(), QStringLiteral("list-header"), QStringLiteral("long-title"));
 }
 
 TEST_F(ListHeaderTest, Screenshots)

@@ -1,5 +1,8 @@
 #include "panel_fixture.h"
 
+#include "elided_label.h"
+#include "long_names.h"
+
 #include "away_card.h"
 #include "screenshots.h"
 #include "symbols.h"
@@ -406,6 +409,51 @@ TEST_F(MenuPanelTest, NothingTicksWhileHidden)
     store().stopTimer();
     p.show();
     EXPECT_FALSE(p.ticker()->isActive());
+}
+
+TEST_F(MenuPanelTest, LongNamesElideAndLeaveEveryRowItsControls)
+{
+    Store::Library library;
+    for (const QString &name : longNames())
+        library.projects.append(project(name, 1, 2));
+    library.projects.append(project(QStringLiteral("Home"), 0, 1));
+    MenuPanel &p = makePanel(library);
+    p.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.width(), 355);
+    QWidget *viewport = p.scrollArea()->viewport();
+    ASSERT_EQ(p.rows().size(), library.projects.size());
+    for (MenuRow *row : p.rows()) {
+        SCOPED_TRACE(row->title().toStdString());
+        // The rows are as wide as the visible area: nothing reaches past its right edge.
+        EXPECT_LE(row->mapTo(viewport, QPoint(row->width(), 0)).x(), viewport->width());
+        const QRect timer(row->timerButton()->mapTo(viewport, QPoint()), row->timerButton()->size());
+        EXPECT_TRUE(row->timerButton()->isVisible());
+        EXPECT_GE(timer.left(), 0);
+        EXPECT_LE(timer.right(), viewport->width());
+        QWidget *chevron = nullptr;
+        for (QWidget *child : row->findChildren<QWidget *>())
+            if (child->property("symbol").toString() == QLatin1String("chevron.right"))
+                chevron = child;
+        ASSERT_TRUE(chevron);
+        EXPECT_LE(chevron->mapTo(viewport, QPoint(chevron->width(), 0)).x(), timer.left());
+        auto *title = row->findChild<ElidedLabel *>(QStringLiteral("rowTitle"));
+        ASSERT_TRUE(title);
+        EXPECT_LE(title->mapTo(row, QPoint(title->width(), 0)).x(), chevron->mapTo(row, QPoint()).x());
+        EXPECT_EQ(title->isElided(), row->title() != QLatin1String("Home"));
+        EXPECT_TRUE(row->openButton()->toolTip().contains(row->title()));
+    }
+    saveScreenshots(&p, QStringLiteral("menu-panel"), QStringLiteral("list-long-names"));
+
+    // The project page gives a long name two lines, the second cut.
+    p.setPage(library.projects[0].id);
+    QCoreApplication::processEvents();
+    ElidedLabel *title = p.pageTitle();
+    EXPECT_EQ(title->shownLines().size(), 2);
+    EXPECT_TRUE(title->isElided());
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    EXPECT_LE(title->mapTo(&p, QPoint(title->width(), 0)).x(), p.width());
+    saveScreenshots(&p, QStringLiteral("menu-panel"), QStringLiteral("project-long-name"));
 }
 
 TEST_F(MenuPanelTest, Screenshots)

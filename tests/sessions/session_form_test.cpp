@@ -183,6 +183,29 @@ TEST_F(SessionFormTest, AddingWithTheDefaultsStoresHalfAnHour)
     EXPECT_EQ(sessions()[0].start, now - 1800);
 }
 
+TEST_F(SessionFormTest, StartPickerShowsDateHourAndMinuteOnly)
+{
+    for (const char *name : {"C", "en_US", "de_DE", "fr_FR", "ja_JP", "fi_FI"}) {
+        SCOPED_TRACE(name);
+        const QLocale locale{QString::fromLatin1(name)};
+        const QString format = SessionForm::startFormat(locale);
+        EXPECT_FALSE(format.contains(QLatin1Char('s'))) << format.toStdString();
+        QDateTimeEdit edit;
+        edit.setDisplayFormat(format);
+        const QDateTimeEdit::Sections sections = edit.displayedSections();
+        EXPECT_FALSE(sections & QDateTimeEdit::SecondSection);
+        EXPECT_FALSE(sections & QDateTimeEdit::MSecSection);
+        for (const QDateTimeEdit::Section wanted : {QDateTimeEdit::YearSection, QDateTimeEdit::MonthSection,
+                                                    QDateTimeEdit::DaySection, QDateTimeEdit::HourSection,
+                                                    QDateTimeEdit::MinuteSection})
+            EXPECT_TRUE(sections & wanted) << int(wanted);
+    }
+    make(makeProject(QStringLiteral("Home")));
+    SessionForm *form = open(std::nullopt);
+    EXPECT_EQ(form->startEdit()->displayFormat(), SessionForm::startFormat(QLocale()));
+    EXPECT_FALSE(form->startEdit()->displayedSections() & QDateTimeEdit::SecondSection);
+}
+
 TEST_F(SessionFormTest, ZeroDisablesSaveAndEscapeCancels)
 {
     make(makeProject(QStringLiteral("Home")));

@@ -1,13 +1,13 @@
 // The Backups page: listing, selection, reveal and restore.
 #include "settings_fixture.h"
 
+#include "alert.h"
 #include "backup_settings.h"
 #include "look_fixture.h"
 #include "screenshots.h"
 
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -40,10 +40,10 @@ protected:
         const QRect rect = list->visualItemRect(list->topLevelItem(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
-    QMessageBox *openAlert(BackupSettings *backups)
+    Alert *openAlert(BackupSettings *backups)
     {
         click(backups->restoreButton());
-        QMessageBox *alert = backups->confirmation();
+        Alert *alert = backups->confirmation();
         EXPECT_TRUE(alert && QTest::qWaitForWindowExposed(alert));
         return alert;
     }
@@ -106,10 +106,10 @@ TEST_F(BackupSettingsTest, RestoreAfterConfirmingReplacesTheProjectsAndSaysSo)
     ASSERT_EQ(backups->selectedID(), path);
     const Store::Backup backup = *backups->selected();
 
-    QMessageBox *alert = openAlert(backups);
-    EXPECT_EQ(alert->text(), QStringLiteral("Restore this backup?"));
+    Alert *alert = openAlert(backups);
+    EXPECT_EQ(alert->title(), QStringLiteral("Restore this backup?"));
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Restore this backup?"));
-    EXPECT_EQ(alert->informativeText().toStdString(),
+    EXPECT_EQ(alert->message().toStdString(),
               (QStringLiteral("This replaces all current projects with 2 projects from ") +
                   BackupSettings::dateText(backup) +
                   QStringLiteral(". Vantlo backs up your current projects first. Restored timers will be paused.")).toStdString());
@@ -138,7 +138,7 @@ TEST_F(BackupSettingsTest, BackupDeletedAfterListingFailsAndKeepsTheLibrary)
     const QString path = writeBackup(QStringLiteral("a.json"), 2, soon());
     BackupSettings *backups = openBackups();
     ASSERT_EQ(backups->selectedID(), path);
-    QMessageBox *alert = openAlert(backups);
+    Alert *alert = openAlert(backups);
     ASSERT_TRUE(QFile::remove(path));
     click(alert->findChild<QPushButton *>(QStringLiteral("confirmRestore")));
     EXPECT_EQ(store().committed().projects.size(), 1);

@@ -1,12 +1,12 @@
 #include "form_fixture.h"
 
+#include "alert.h"
 #include "look_fixture.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -105,11 +105,11 @@ QFileDialog *FormTest::logoDialog() const
     return dialog;
 }
 
-QMessageBox *FormTest::logoAlert() const
+Alert *FormTest::logoAlert() const
 {
-    QMessageBox *alert = nullptr;
+    Alert *alert = nullptr;
     (void)QTest::qWaitFor([&] {
-        alert = form->findChild<QMessageBox *>(QStringLiteral("logoAlert"));
+        alert = form->findChild<Alert *>(QStringLiteral("logoAlert"));
         return alert && alert->isVisible();
     });
     return alert;

@@ -13,7 +13,7 @@
 class QPushButton;
 class QLineEdit;
 class QFileDialog;
-class QMessageBox;
+class Alert;
 
 // A store over a temporary folder in light appearance, with a main window the sheets open over.
 class FormTest : public StoreTest {
@@ -39,7 +39,7 @@ protected:
     bool closed();
     // The open logo dialog, once it shows.
     QFileDialog *logoDialog() const;
-    QMessageBox *logoAlert() const;
+    Alert *logoAlert() const;
     // A file in the temporary folder holding bytes.
     QString writeTemp(const QString &name, const QByteArray &bytes);
     QString saveImage(const QString &name, const QImage &image, const char *format = nullptr);

@@ -1,5 +1,6 @@
 #include "icon_chooser.h"
 
+#include "alert.h"
 #include "form_fixture.h"
 #include "look_fixture.h"
 #include "project_form.h"
@@ -12,9 +13,11 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFile>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -276,6 +279,31 @@ TEST_F(IconChooserTest, LogoButtonFollowsTheLogoAndUseInitialClearsBoth)
     EXPECT_EQ(project(id)->emoji, std::nullopt);
 }
 
+TEST_F(IconChooserTest, FileDialogOpensInPicturesOrHome)
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    const QString pictures = QDir(home.path()).filePath(QStringLiteral("Pictures"));
+    EXPECT_EQ(QDir(ProjectLogo::startFolder()), QDir(home.path()));
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    EXPECT_EQ(QDir(ProjectLogo::startFolder()), QDir(pictures));
+
+    openForm(std::nullopt, rocket);
+    QTest::mouseClick(button(QStringLiteral("chooseLogo")), Qt::LeftButton);
+    QFileDialog *dialog = logoDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory(), QDir(pictures));
+    dialog->reject();
+    qputenv("HOME", savedHome);
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
 TEST_F(IconChooserTest, ChoosingAFileMakesItTheLogo)
 {
     openForm(std::nullopt, rocket);
@@ -322,7 +350,7 @@ TEST_F(IconChooserTest, CancellingTheDialogChangesNothing)
     EXPECT_EQ(form->icon(), rocket);
     EXPECT_EQ(form->logo(), std::nullopt);
     EXPECT_EQ(form->imageError(), std::nullopt);
-    EXPECT_EQ(form->findChild<QMessageBox *>(), nullptr);
+    EXPECT_EQ(form->findChild<Alert *>(), nullptr);
 }
 
 TEST_F(IconChooserTest, UnreadableFileShowsTheAlertUntilOK)
@@ -332,12 +360,12 @@ TEST_F(IconChooserTest, UnreadableFileShowsTheAlertUntilOK)
     store().configureProject(id, QStringLiteral("Studio"), std::nullopt, false, QStringLiteral("Yellow"), logo);
     openForm(id);
     pickFile(writeTemp(QStringLiteral("x.png"), "hello"));
-    QMessageBox *alert = logoAlert();
+    Alert *alert = logoAlert();
     ASSERT_NE(alert, nullptr);
     const QString unreadable = ProjectLogo::description(ProjectLogo::LogoError::unreadable);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Could not open logo"));
-    EXPECT_EQ(alert->text(), QStringLiteral("Could not open logo"));
-    EXPECT_EQ(alert->informativeText(), unreadable);
+    EXPECT_EQ(alert->title(), QStringLiteral("Could not open logo"));
+    EXPECT_EQ(alert->message(), unreadable);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     EXPECT_EQ(form->imageError(), unreadable);
     EXPECT_EQ(form->logo(), logo);
@@ -347,7 +375,7 @@ TEST_F(IconChooserTest, UnreadableFileShowsTheAlertUntilOK)
     saveScreenshots(alert, QStringLiteral("project-form"), QStringLiteral("alert"));
 
     QTest::mouseClick(alert->buttons()[0], Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->findChild<QMessageBox *>(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->findChild<Alert *>(); }));
     EXPECT_EQ(form->imageError(), std::nullopt);
     EXPECT_EQ(form->logo(), logo);
 
@@ -356,7 +384,7 @@ TEST_F(IconChooserTest, UnreadableFileShowsTheAlertUntilOK)
     alert = logoAlert();
     ASSERT_NE(alert, nullptr);
     QTest::keyClick(alert, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->findChild<QMessageBox *>(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->findChild<Alert *>(); }));
     EXPECT_EQ(form->imageError(), std::nullopt);
 }
 

@@ -1,5 +1,9 @@
 #include "project_form.h"
 
+#include "alert.h"
+#include "elided_label.h"
+#include "long_names.h"
+#include "look.h"
 #include "defaults.h"
 #include "form_fixture.h"
 #include "icon_chooser.h"
@@ -15,7 +19,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -344,3 +347,24 @@ TEST_F(ProjectFormTest, EditedProjectWithLogoAndSwitch)
 }
 
 } // namespace
+
+TEST_F(ProjectFormTest, LongNamesElideInTheNameFieldWithoutFocus)
+{
+    for (const QString &name : longNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const QUuid id = addProjects({name})[0];
+        openForm(id);
+        button(QStringLiteral("cancel"))->setFocus();
+        QCoreApplication::processEvents();
+        auto *field = qobject_cast<ElidedLineEdit *>(nameField());
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(), project(id)->name);
+        EXPECT_TRUE(field->isElided());
+        EXPECT_EQ(field->toolTip(), Look::plainToolTip(field->text()));
+        EXPECT_LE(field->mapTo(form, QPoint(field->width(), 0)).x(), form->width());
+        EXPECT_TRUE(button(QStringLiteral("save"))->isVisible());
+        button(QStringLiteral("cancel"))->click();
+        ASSERT_TRUE(closed());
+    }
+}
+

@@ -1,6 +1,8 @@
 #include "stats_view.h"
 
 #include "completion_week.h"
+#include "elided_label.h"
+#include "long_names.h"
 #include "look.h"
 #include "screenshots.h"
 #include "session_log.h"
@@ -248,3 +250,32 @@ TEST(FittedLabelTest, ShrinksToItsFloorBeforeItIsCut)
     }
     EXPECT_EQ(label.minimumSizeHint().width(), 0);
 }
+
+TEST_F(StatsViewTest, CountsArePlainNumbersLikeTheTrayAndHeader)
+{
+    QList<TodoItem> items;
+    for (int i = 0; i < 1000; ++i)
+        items << (i < 334 ? doneItem(QStringLiteral("d"), 600000000) : makeItem(QStringLiteral("o")));
+    StatsView &v = show({makeProject(QStringLiteral("Big"), {makeList(QStringLiteral("All"), items)})});
+    EXPECT_EQ(v.doneLabel()->text(), QStringLiteral("334 of 1000 done"));
+    EXPECT_EQ(v.leftLabel()->text(), QStringLiteral("666 left"));
+    ASSERT_EQ(v.listProgress()->rows().size(), 1);
+    EXPECT_EQ(v.listProgress()->rows()[0].countText(), QStringLiteral("334 of 1000"));
+}
+
+TEST_F(StatsViewTest, LongNamesTakeTwoLinesAndEndInAnEllipsis)
+{
+    for (const QString &name : longNames()) {
+        SCOPED_TRACE(name.toStdString());
+        StatsView &v = show({makeProject(name)});
+        ElidedLabel *label = v.nameLabel();
+        EXPECT_EQ(label->shownLines().size(), 2);
+        EXPECT_TRUE(label->isElided());
+        EXPECT_TRUE(label->shownLines().last().endsWith(QChar(0x2026)));
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_LE(label->mapTo(&v, QPoint(label->width(), 0)).x(), v.width());
+        EXPECT_EQ(label->toolTip(), Look::plainToolTip(name));
+    }
+    saveScreenshots(view.get(), QStringLiteral("stats"), QStringLiteral("long-name"));
+}
+

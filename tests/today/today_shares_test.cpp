@@ -1,9 +1,12 @@
 #include "today_shares.h"
 
+#include "elided_label.h"
+#include "long_names.h"
 #include "project_icon.h"
 #include "tick_text.h"
 #include "today_fixture.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 
@@ -57,7 +60,7 @@ TEST_F(TodaySharesTest, HintThenOneRowPerProjectWithTime)
     const TodayShares::Row *garden = shares->row(b.id);
     ASSERT_TRUE(garden);
     EXPECT_EQ(garden->icon->iconSize(), 20);
-    EXPECT_EQ(garden->name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(garden->name->shownLines(), QStringList{"Garden"}); // drawn as plain text
 
     // Ticks rewrite the time in place; rows follow library order; no row for a zero share.
     now += 120;
@@ -83,3 +86,23 @@ TEST_F(TodaySharesTest, AnotherProjectsTimerShowsNothing)
 }
 
 } // namespace
+
+TEST_F(TodaySharesTest, LongNamesElideAndKeepTheTimeInView)
+{
+    store().startTimer(Store::todayID);
+    now += 600;
+    store().toggleItem(b.lists[0].items[0].id);
+    for (const QString &name : longNames()) {
+        SCOPED_TRACE(name.toStdString());
+        store().configureProject(b.id, name, std::nullopt, false, std::nullopt);
+        QCoreApplication::processEvents();
+        const TodayShares::Row *row = shares->row(b.id);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->name->text(), name);
+        EXPECT_TRUE(row->name->isElided());
+        EXPECT_TRUE(row->time->isVisible());
+        EXPECT_LE(row->name->geometry().right(), row->time->geometry().left());
+        EXPECT_LE(row->time->mapTo(shares.get(), QPoint(row->time->width(), 0)).x(), shares->width());
+    }
+}
+

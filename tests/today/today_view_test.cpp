@@ -3,6 +3,8 @@
 #include "due_card.h"
 #include "project_icon.h"
 #include "project_palette.h"
+#include "elided_label.h"
+#include "long_names.h"
 #include "screenshots.h"
 #include "symbols.h"
 #include "tick_text.h"
@@ -226,6 +228,23 @@ protected:
     Project garden, house;
     Store::Library library;
 };
+
+TEST_F(AgendaFixture, LongNamesElideInTheCardHeadersBeforeTheDueDay)
+{
+    library.projects[0].name = longNames()[1];
+    library.projects[0].lists[0].title = longNames()[0];
+    TodayView &v = show(library);
+    DueCard *card = v.card(garden.lists[0].id);
+    ASSERT_TRUE(card);
+    CardHeader *header = card->header();
+    for (ElidedLabel *label : {header->title(), header->project()}) {
+        EXPECT_TRUE(label->isElided());
+        EXPECT_LE(label->mapTo(header, QPoint(label->width(), 0)).x(), header->due()->mapTo(header, QPoint()).x());
+    }
+    EXPECT_TRUE(header->due()->isVisible());
+    EXPECT_LE(header->due()->mapTo(card, QPoint(header->due()->width(), 0)).x(), card->width());
+    saveScreenshots(&v, QStringLiteral("today"), QStringLiteral("long-names"));
+}
 
 TEST_F(AgendaFixture, SectionsCardsAndDueTexts)
 {

@@ -1,5 +1,8 @@
 #include "lists_column.h"
 
+#include "elided_label.h"
+#include "long_names.h"
+#include "look.h"
 #include "screenshots.h"
 #include "workspace_fixture.h"
 
@@ -59,6 +62,25 @@ TEST_F(ListsColumnTest, NoProjectShowsTheAppName)
     EXPECT_LE(button.y(), 20);
     EXPECT_GT(column()->height(), 400);
     saveScreenshots(workspace.get(), QStringLiteral("workspace"), QStringLiteral("empty-library"));
+}
+
+TEST_F(ListsColumnTest, LongProjectNamesElideBeforeTheNewListButton)
+{
+    for (const QString &name : longNames()) {
+        SCOPED_TRACE(name.toStdString());
+        make({makeProject(name, {makeList(QStringLiteral("To Do"))})});
+        show();
+        QCoreApplication::processEvents();
+        ElidedLabel *heading = column()->heading();
+        EXPECT_EQ(heading->text(), name);
+        EXPECT_TRUE(heading->isElided());
+        EXPECT_EQ(heading->toolTip(), Look::plainToolTip(name));
+        QToolButton *newList = column()->newListButton();
+        EXPECT_TRUE(newList->isVisible());
+        EXPECT_LE(heading->mapTo(column(), QPoint(heading->width(), 0)).x(), newList->mapTo(column(), QPoint()).x());
+        EXPECT_LE(newList->mapTo(column(), QPoint(newList->width(), 0)).x(), column()->width());
+    }
+    saveScreenshots(workspace.get(), QStringLiteral("lists-column"), QStringLiteral("long-name"));
 }
 
 TEST_F(ListsColumnTest, SummariesCountOpenAndDone)
@@ -137,7 +159,7 @@ TEST_F(ListsColumnTest, PickingIdeasAndListsAndTheMenu)
     menu->actions()[0]->trigger();
     ASSERT_TRUE(workspace->removal());
     EXPECT_EQ(workspace->removal()->name, QStringLiteral("Untitled List"));
-    EXPECT_EQ(workspace->removalAlert()->text(), QStringLiteral("Delete \u201CUntitled List\u201D?"));
+    EXPECT_EQ(workspace->removalAlert()->title(), QStringLiteral("Delete \u201CUntitled List\u201D?"));
     workspace->setRemoval(std::nullopt);
     delete menu;
     EXPECT_FALSE(column()->menuFor(QModelIndex()));

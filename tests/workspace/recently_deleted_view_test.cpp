@@ -1,5 +1,6 @@
 #include "recently_deleted_view.h"
 
+#include "alert.h"
 #include "keyed_rows_model.h"
 #include "look.h"
 #include "screenshots.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -205,12 +205,12 @@ TEST_F(RecentlyDeletedTest, PermanentDeletionAsksWithTheTitleCutAt80AndClearsThe
     ASSERT_TRUE(store().undoLabel());
 
     click(entry, false);
-    QMessageBox *alert = v.alert();
+    Alert *alert = v.alert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(v.removing(), entry);
-    EXPECT_EQ(alert->text(), QStringLiteral("Delete \u201C") + flags.left(80 * 4) + QStringLiteral("\u201D permanently?"));
-    EXPECT_EQ(alert->windowTitle(), alert->text());
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("You can\u2019t undo this. It also clears your undo history."));
+    EXPECT_EQ(alert->title(), QStringLiteral("Delete \u201C") + flags.left(80 * 4) + QStringLiteral("\u201D permanently?"));
+    EXPECT_EQ(alert->windowTitle(), alert->title());
+    EXPECT_EQ(alert->message(), QStringLiteral("You can\u2019t undo this. It also clears your undo history."));
     saveScreenshots(alert, QStringLiteral("trash"), QStringLiteral("delete-alert"));
     QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("deleteButton")), Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -223,7 +223,8 @@ TEST_F(RecentlyDeletedTest, PermanentDeletionAsksWithTheTitleCutAt80AndClearsThe
     ASSERT_TRUE(store().undoLabel());
     QTest::mouseClick(v.deleteAllButton(), Qt::LeftButton);
     ASSERT_TRUE(v.alert());
-    EXPECT_EQ(v.alert()->text(), QStringLiteral("Delete everything in Recently Deleted?"));
+    EXPECT_EQ(v.alert()->title(), QStringLiteral("Delete everything in Recently Deleted?"));
+    saveScreenshots(v.alert(), QStringLiteral("trash"), QStringLiteral("delete-all-alert"));
     QTest::keyClick(v.alert(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(store().committed().trash.size(), 1);

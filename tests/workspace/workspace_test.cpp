@@ -1,5 +1,6 @@
 #include "workspace.h"
 
+#include "alert.h"
 #include "blank_page.h"
 #include "editor.h"
 #include "timer_button.h"
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimeZone>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -264,11 +264,11 @@ TEST_F(WorkspaceTest, DeleteAlertAsksFirst)
     EXPECT_EQ(route->list(), first.id);
 
     w.setRemoval(Workspace::Removal{garden.id, QStringLiteral("Garden"), true});
-    QMessageBox *alert = w.removalAlert();
+    Alert *alert = w.removalAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->text(), QStringLiteral("Delete \u201CGarden\u201D?"));
-    EXPECT_EQ(alert->windowTitle(), alert->text());
-    EXPECT_EQ(alert->informativeText(),
+    EXPECT_EQ(alert->title(), QStringLiteral("Delete \u201CGarden\u201D?"));
+    EXPECT_EQ(alert->windowTitle(), alert->title());
+    EXPECT_EQ(alert->message(),
               QStringLiteral("Its lists, ideas and recorded time move to Recently Deleted, where you can restore them."));
     saveScreenshots(alert, QStringLiteral("workspace"), QStringLiteral("delete-alert"));
     QTest::keyClick(alert, Qt::Key_Escape);
@@ -278,8 +278,9 @@ TEST_F(WorkspaceTest, DeleteAlertAsksFirst)
 
     w.setRemoval(Workspace::Removal{first.id, QStringLiteral("First"), false});
     alert = w.removalAlert();
-    EXPECT_EQ(alert->informativeText(),
+    EXPECT_EQ(alert->message(),
               QStringLiteral("Its tasks and note move to Recently Deleted, where you can restore them."));
+    saveScreenshots(alert, QStringLiteral("workspace"), QStringLiteral("delete-list-alert"));
     EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Cancel"));
     QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("deleteButton")), Qt::LeftButton);
     QCoreApplication::processEvents();
