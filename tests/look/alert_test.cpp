@@ -78,11 +78,13 @@ TEST_F(AlertTest, WideEnoughForItsTitleAndWrapsTheMessageBetweenWords)
         const double titleWidth = QFontMetricsF(alert.titleLabel()->font()).horizontalAdvance(title);
         EXPECT_GE(alert.width(), Alert::baseWidth);
         EXPECT_LE(alert.width(), screen);
-        if (titleWidth + 160 <= screen)
+        if (titleWidth + 160 <= screen) {
             EXPECT_GE(alert.width(), titleWidth + 160);
+        }
         // The heading stays on one line when it fits; the message is shown whole, lines break between words.
-        if (titleWidth + 48 <= alert.width())
+        if (titleWidth + 48 <= alert.width()) {
             EXPECT_LE(alert.titleLabel()->height(), alert.titleLabel()->fontMetrics().height() * 1.5);
+        }
         const QList<int> starts = lineStarts(alert.messageLabel());
         ASSERT_FALSE(starts.isEmpty());
         for (int start : starts.mid(1))

@@ -57,11 +57,13 @@ TEST_F(ElidedLabelTest, LongNamesEndInAnEllipsisAtAGraphemeAndTheTipHoldsThemWho
             }
             expectCutAtGrapheme(shown.last(), name.mid(start).trimmed());
             // A family emoji (four people joined, 11 UTF-16 units) is never split.
-            if (name.startsWith(QChar::highSurrogate(0x1F468)))
+            if (name.startsWith(QChar::highSurrogate(0x1F468))) {
                 for (const QString &line : shown)
                     EXPECT_EQ(line.chopped(line.endsWith(ellipsis) ? 1 : 0).size() % 11, 0);
-            if (lines > 1)
+            }
+            if (lines > 1) {
                 EXPECT_GE(label.heightForWidth(label.width()), 2 * metrics.height());
+            }
         }
     }
 }
@@ -96,8 +98,9 @@ TEST_F(ElidedLabelTest, LineEditElidesOnlyWithoutFocus)
     EXPECT_EQ(edit->toolTip(), Look::plainToolTip(name));
     edit->setFocus();
     QCoreApplication::processEvents();
-    if (edit->hasFocus())
+    if (edit->hasFocus()) {
         EXPECT_FALSE(edit->isElided());
+    }
     edit->setText(QStringLiteral("Short"));
     EXPECT_FALSE(edit->isElided());
     EXPECT_TRUE(edit->toolTip().isEmpty());
