@@ -14,7 +14,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -216,6 +219,66 @@ void TaskRow::restyle()
     layout()->setContentsMargins(6, outer + inner, 6, outer + inner + (m_divider ? 1 : 0));
     applyItem();
     QWidget::update();
+}
+
+void TaskRow::bind(const TodoItem &item)
+{
+    m_item = item;
+    applyItem();
+}
+
+int TaskRow::heightAt(int width) const
+{
+    return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+}
+
+namespace {
+
+// The height of text laid out over width as a task field lays out its own.
+int textHeight(const QString &text, int width, double size, bool label)
+{
+    const QFont font = Look::font(size);
+    const QString shown = text.left(TaskRow::measuredCharacters);
+    static QHash<double, int> lines;
+    int line = lines.value(size, -1);
+    if (line < 0) {
+        QTextDocument one;
+        one.setDocumentMargin(0);
+        one.setDefaultFont(font);
+        one.setPlainText(QStringLiteral("Xg"));
+        line = int(std::ceil(one.size().height()));
+        lines.insert(size, line);
+    }
+    const QFontMetricsF metrics(font);
+    if (!shown.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(shown) + 4 <= width)
+        return label ? int(std::ceil(metrics.height())) : line;
+    if (label) {
+        return QFontMetrics(font)
+            .boundingRect(QRect(0, 0, std::max(1, width), 1 << 24), Qt::TextWordWrap | Qt::AlignLeading | Qt::AlignTop,
+                          shown)
+            .height();
+    }
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(font);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    document.setPlainText(shown);
+    document.setTextWidth(std::max(1, width));
+    return int(std::ceil(document.size().height()));
+}
+
+} // namespace
+
+int TaskRow::measure(const TodoItem &item, int width, const TaskAppearance &look)
+{
+    const int outer = look.compact() ? 1 : 3;
+    const int inner = look.compact() ? 2 : 7;
+    // Checkbox or arrow, two spacings and the menu button, inside the row's side margins.
+    const int textWidth = width - 12 - control - 8 - 8 - control;
+    const int text = textHeight(item.text, textWidth, look.size(), item.movedTo.has_value()) + 6;
+    return 2 * (outer + inner) + (look.dividers() ? 1 : 0) + std::max(control, text);
 }
 
 void TaskRow::update(const TodoItem &item)

@@ -1,0 +1,180 @@
+// Long lists in the editor: every row where the placement puts it after each kind of change,
+// and only the rows within reach of the view built, reused as it scrolls.
+#include "editor.h"
+#include "editor_fixture.h"
+#include "list_header.h"
+#include "task_field.h"
+#include "task_row.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using Field = Editor::Field;
+
+class EditorRowsTest : public EditorTest {
+protected:
+    // List A with a note and count tasks, shown with its header in a window of the size.
+    Editor &showLong(int count, QSize size = {420, 400})
+    {
+        store().setNote(listA, QStringLiteral("Bring gloves"));
+        for (int i = 0; i < count; ++i)
+            ids.append(store().addItem(listA, QStringLiteral("Task %1").arg(i)));
+        Editor &e = show(listA, false, size);
+        ListHeader::install(e);
+        processEvents();
+        return e;
+    }
+
+    // Scrolls the widget into view and clicks it.
+    void clickInView(QWidget *widget)
+    {
+        editor().scrollArea()->ensureWidgetVisible(widget, 0, 0);
+        processEvents();
+        click(widget);
+    }
+
+    void settle()
+    {
+        processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor().animating(); }, 2000));
+        processEvents();
+    }
+
+    // Header, rows and composer follow each other with no gap and no overlap; each built
+    // row sits at its place at the height its settled field asks for.
+    void expectPlaced(const std::string &when)
+    {
+        Editor &e = editor();
+        QList<QUuid> sequence = e.above();
+        sequence.append(QUuid());
+        sequence.append(e.below());
+        int next = e.header()->parentWidget()->geometry().bottom() + 1;
+        for (const QUuid &id : sequence) {
+            const QRect place = e.placeOf(id);
+            ASSERT_TRUE(place.isValid()) << when;
+            EXPECT_EQ(place.top(), next) << when << " " << texts({id}).join(QString()).toStdString();
+            next = place.bottom() + 1;
+        }
+        EXPECT_EQ(e.composer()->geometry(), e.placeOf(QUuid())) << when;
+        EXPECT_EQ(e.scrollArea()->widget()->minimumHeight(), next + 18) << when;
+        for (TaskRow *row : e.builtRows()) {
+            const std::string text = row->item().text.toStdString();
+            EXPECT_EQ(row->geometry(), e.placeOf(row->id())) << when << " " << text;
+            EXPECT_EQ(row->height(), row->heightAt(row->width())) << when << " " << text;
+            EXPECT_TRUE(row->isVisible()) << when << " " << text;
+            if (TaskField *field = row->field()) {
+                EXPECT_EQ(field->height(), int(std::ceil(field->document()->size().height()))) << when << " " << text;
+            }
+        }
+    }
+
+    QList<QUuid> ids;
+};
+
+TEST_F(EditorRowsTest, EveryChangeLeavesEveryRowAtItsPlace)
+{
+    const QString multiLine = QStringLiteral("first line\nsecond line\nthird line that is long enough to wrap "
+                                             "over the width of the row once more");
+    struct Case {
+        const char *name;
+        std::function<void(Editor &)> change;
+    };
+    const QList<Case> cases = {
+        {"two adds from the composer at the end",
+         [this](Editor &e) {
+             clickInView(e.composerField());
+             for (const char *text : {"plain one", "x"}) {
+                 QTest::keyClicks(e.composerField(), QString::fromLatin1(text));
+                 QTest::keyClick(e.composerField(), Qt::Key_Return);
+                 processEvents();
+             }
+         }},
+        {"a delete", [this](Editor &) { store().deleteItem(ids[1]); }},
+        {"a move to another list", [this](Editor &) { store().move(ids[2], listB); }},
+        {"a completion", [this](Editor &e) { click(e.row(ids[0])->checkbox()); }},
+        {"a completion undone",
+         [this](Editor &e) {
+             click(e.row(ids[0])->checkbox());
+             settle();
+             store().undo();
+         }},
+        {"a multi-line paste into a row",
+         [this, &multiLine](Editor &e) {
+             QApplication::clipboard()->setText(multiLine);
+             TaskField *field = e.row(ids[3])->field();
+             clickInView(field);
+             QTest::keyClick(field, Qt::Key_End);
+             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"a row growing and shrinking back",
+         [this](Editor &) {
+             store().updateItem(ids[4], QStringLiteral("grows onto many lines ").repeated(30));
+             processEvents();
+             store().updateItem(ids[4], QStringLiteral("short"));
+         }},
+        {"the window narrowing", [this](Editor &) { window().resize(300, 400); }},
+        {"scrolled to the end, then an add",
+         [this](Editor &e) {
+             e.scrollArea()->verticalScrollBar()->setValue(e.scrollArea()->verticalScrollBar()->maximum());
+             processEvents();
+             store().addItem(listA, QStringLiteral("at the end"));
+         }},
+        {"scrolled to the middle, then a completion in view",
+         [this](Editor &e) {
+             QScrollBar *bar = e.scrollArea()->verticalScrollBar();
+             bar->setValue(bar->maximum() / 2);
+             processEvents();
+             const QPoint centre = e.scrollArea()->viewport()->rect().center();
+             TaskRow *middle = nullptr;
+             for (TaskRow *row : e.builtRows()) {
+                 if (row->geometry().contains(row->parentWidget()->mapFrom(e.scrollArea()->viewport(), centre)))
+                     middle = row;
+             }
+             ASSERT_NE(middle, nullptr);
+             click(middle->checkbox());
+         }},
+    };
+    for (const Case &c : cases) {
+        ids.clear();
+        SetUp();
+        Editor &e = showLong(40);
+        motion.setReduced(false);
+        ASSERT_GT(e.scrollArea()->verticalScrollBar()->maximum(), 0);
+        expectPlaced(std::string(c.name) + " (before)");
+        c.change(e);
+        settle();
+        expectPlaced(c.name);
+        close();
+        TearDown();
+    }
+}
+
+TEST_F(EditorRowsTest, TheScrollBarAppearingLeavesEveryRowAtItsPlace)
+{
+    Editor &e = showLong(3, {420, 600});
+    motion.setReduced(false);
+    QScrollBar *bar = e.scrollArea()->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 0);
+    clickInView(e.composerField());
+    for (int i = 0; bar->maximum() == 0 && i < 40; ++i) {
+        QTest::keyClicks(e.composerField(), QStringLiteral("more %1").arg(i));
+        QTest::keyClick(e.composerField(), Qt::Key_Return);
+        processEvents();
+    }
+    settle();
+    EXPECT_GT(bar->maximum(), 0);
+    expectPlaced("bar shown");
+}
+
+} // namespace
