@@ -613,7 +613,7 @@ void Editor::recycle(TaskRow *row)
 
 void Editor::place()
 {
-    if (m_placing || !m_itemsShown || m_pages->currentWidget() == m_unavailable)
+    if (m_placing || !m_itemsShown || m_pages->currentWidget() == m_unavailable || !m_content->isVisible())
         return;
     QScopedValueRollback<bool> guard(m_placing, true);
     const int width = std::max(0, m_content->width() - 2 * sideMargin);

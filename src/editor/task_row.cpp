@@ -234,39 +234,45 @@ int TaskRow::heightAt(int width) const
 
 namespace {
 
-// The height of text laid out over width as a task field lays out its own.
-int textHeight(const QString &text, int width, double size, bool label)
+// The font of a size, its metrics and the height of one line in a task field.
+struct Metrics {
+    QFont font;
+    QFontMetricsF metrics;
+    int line;
+};
+
+const Metrics &metricsOf(double size)
 {
-    const QFont font = Look::font(size);
-    const QString shown = text.left(TaskRow::measuredCharacters);
-    static QHash<double, int> lines;
-    int line = lines.value(size, -1);
-    if (line < 0) {
+    static QHash<double, Metrics> cache;
+    auto it = cache.find(size);
+    if (it == cache.end()) {
+        const QFont font = Look::font(size);
         QTextDocument one;
         one.setDocumentMargin(0);
         one.setDefaultFont(font);
         one.setPlainText(QStringLiteral("Xg"));
-        line = int(std::ceil(one.size().height()));
-        lines.insert(size, line);
+        it = cache.insert(size, Metrics{font, QFontMetricsF(font), int(std::ceil(one.size().height()))});
     }
-    const QFontMetricsF metrics(font);
-    if (!shown.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(shown) + 4 <= width)
-        return label ? int(std::ceil(metrics.height())) : line;
-    if (label) {
-        return QFontMetrics(font)
-            .boundingRect(QRect(0, 0, std::max(1, width), 1 << 24), Qt::TextWordWrap | Qt::AlignLeading | Qt::AlignTop,
-                          shown)
-            .height();
+    return *it;
+}
+
+// About the height of text over width, without laying it out: its lines at the font's
+// average character width. Rows in view are measured by their own widgets.
+int textHeight(const QString &text, int width, double size, bool label)
+{
+    const Metrics &m = metricsOf(size);
+    const QStringView shown = QStringView(text).left(TaskRow::measuredCharacters);
+    const double perLine = std::max(1.0, width / m.metrics.averageCharWidth());
+    qsizetype lines = 0;
+    for (qsizetype start = 0; start <= shown.size();) {
+        qsizetype end = shown.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = shown.size();
+        lines += std::max<qsizetype>(1, qsizetype(std::ceil((end - start) / perLine)));
+        start = end + 1;
     }
-    QTextDocument document;
-    document.setDocumentMargin(0);
-    document.setDefaultFont(font);
-    QTextOption option = document.defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document.setDefaultTextOption(option);
-    document.setPlainText(shown);
-    document.setTextWidth(std::max(1, width));
-    return int(std::ceil(document.size().height()));
+    const int line = label ? int(std::ceil(m.metrics.height())) : m.line;
+    return int(std::min<qsizetype>(lines, 1 << 16)) * line;
 }
 
 } // namespace

@@ -81,9 +81,8 @@ public:
     void bind(const TodoItem &item);
     // The row's height at a width as its layout asks for it now.
     int heightAt(int width) const;
-    // The height a row of item would take at a width, measured without a row:
-    // the text is laid out as the row's field lays out its own (at most its
-    // first measuredCharacters).
+    // About the height a row of item takes at a width, without a row: its text's lines
+    // (of at most its first measuredCharacters) at the font's average character width.
     static int measure(const TodoItem &item, int width, const TaskAppearance &look);
     static constexpr qsizetype measuredCharacters = 4000;
     // Reads the appearance settings again.

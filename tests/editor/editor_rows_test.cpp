@@ -3,6 +3,7 @@
 #include "editor.h"
 #include "editor_fixture.h"
 #include "list_header.h"
+#include "screenshots.h"
 #include "task_field.h"
 #include "task_row.h"
 
@@ -175,6 +176,73 @@ TEST_F(EditorRowsTest, TheScrollBarAppearingLeavesEveryRowAtItsPlace)
     settle();
     EXPECT_GT(bar->maximum(), 0);
     expectPlaced("bar shown");
+}
+
+TEST_F(EditorRowsTest, OnlyRowsWithinReachAreBuiltAndTheFocusedOneSurvivesScrollingAway)
+{
+    Editor &e = showLong(1000, {420, 500});
+    QScrollBar *bar = e.scrollArea()->verticalScrollBar();
+    const qsizetype built = e.builtRows().size();
+    EXPECT_GT(built, 10);
+    EXPECT_LT(built, 100);
+
+    // Typing into a row, then scrolling it far away and back: the same field, caret and text.
+    TaskField *field = e.row(ids[5])->field();
+    clickInView(field);
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, QStringLiteral(" typed"));
+    const int caret = field->textCursor().position();
+    QSet<TaskRow *> seen;
+    for (int value = 0; value <= bar->maximum(); value += 97) {
+        bar->setValue(value);
+        processEvents();
+        // Two pages from the top; three (the view and a page either side) further down.
+        EXPECT_LE(e.builtRows().size(), 2 * built);
+        for (TaskRow *row : e.builtRows())
+            seen.insert(row);
+    }
+    // Widgets are reused: far fewer were made than rows passed by.
+    EXPECT_LT(seen.size(), 200);
+    EXPECT_EQ(e.row(ids[5])->field(), field);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    bar->setValue(bar->maximum() / 2);
+    processEvents();
+    saveScreenshots(&window(), QStringLiteral("editor"), QStringLiteral("long-middle"));
+    bar->setValue(0);
+    processEvents();
+    EXPECT_EQ(e.focus(), Field::item(ids[5]));
+    EXPECT_EQ(field->textCursor().position(), caret);
+    QTest::keyClicks(field, QStringLiteral("!"));
+    EXPECT_EQ(findItem(listA, ids[5])->text, QStringLiteral("Task 5 typed!"));
+    // Every row passed by showed its own item's text.
+    for (TaskRow *row : e.builtRows())
+        EXPECT_EQ(row->field() ? row->field()->text() : row->link()->text(), findItem(listA, row->id())->text);
+
+    // Focusing a row out of reach scrolls to it and builds it.
+    const QUuid far = ids[900];
+    ASSERT_EQ(e.row(far), nullptr);
+    e.setFocus(Field::item(far));
+    processEvents();
+    ASSERT_NE(e.row(far), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), e.row(far)->field());
+    QTest::keyClick(e.row(far)->field(), Qt::Key_End);
+    QTest::keyClicks(e.row(far)->field(), QStringLiteral(" edited"));
+    saveScreenshots(&window(), QStringLiteral("editor"), QStringLiteral("long-editing-after-scroll"));
+    EXPECT_EQ(findItem(listA, far)->text, QStringLiteral("Task 900 edited"));
+
+    // Tab moves on to the next row's field in drawn order, scrolling to it.
+    QTest::keyClick(e.row(far)->field(), Qt::Key_Tab); // the row's menu button
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // the next row's checkbox
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(e.focus(), Field::item(ids[901]));
+
+    // The end: the composer after the last row.
+    e.setFocus(Field::newItem());
+    processEvents();
+    saveScreenshots(&window(), QStringLiteral("editor"), QStringLiteral("long-end-composer"));
+    expectPlaced("at the end");
+    QWidget *viewport = e.scrollArea()->viewport();
+    EXPECT_EQ(e.composer()->mapTo(viewport, QPoint(0, e.composer()->height())).y(), viewport->height());
 }
 
 } // namespace
