@@ -261,7 +261,7 @@ const Metrics &metricsOf(double size)
 int textHeight(const QString &text, int width, double size, bool label)
 {
     const Metrics &m = metricsOf(size);
-    const QStringView shown = QStringView(text).left(TaskRow::measuredCharacters);
+    const QStringView shown = QStringView(text).left(Look::shownCharacters);
     const double perLine = std::max(1.0, width / m.metrics.averageCharWidth());
     qsizetype lines = 0;
     for (qsizetype start = 0; start <= shown.size();) {

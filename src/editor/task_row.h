@@ -82,9 +82,8 @@ public:
     // The row's height at a width as its layout asks for it now.
     int heightAt(int width) const;
     // About the height a row of item takes at a width, without a row: its text's lines
-    // (of at most its first measuredCharacters) at the font's average character width.
+    // (of at most its first Look::shownCharacters) at the font's average character width.
     static int measure(const TodoItem &item, int width, const TaskAppearance &look);
-    static constexpr qsizetype measuredCharacters = 4000;
     // Reads the appearance settings again.
     void restyle();
     // The strike follows the focus of the field.

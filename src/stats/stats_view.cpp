@@ -246,7 +246,7 @@ void StatsView::refresh()
     const QString emoji = project->emoji.value_or(QString());
     setText(m_emoji, emoji);
     m_emoji->setVisible(!hasLogo && !emoji.isEmpty());
-    setText(m_name, project->name);
+    setText(m_name, Look::shownPart(project->name));
 
     tick();
     const Counts c = counts(*project);
