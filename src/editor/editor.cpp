@@ -621,11 +621,9 @@ void Editor::place()
         m_measures.clear();
         m_measuredWidth = width;
     }
-    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    QScrollBar *bar = m_scroll->verticalScrollBar();
     const int page = std::max(1, m_scroll->viewport()->height());
-    // The rows in view and a page either side of it are built.
-    const int reachTop = bar->value() - page;
-    const int reachBottom = bar->value() + 2 * page;
+    const bool anchored = !m_anchor.isNull() && m_anchorValue == bar->value() && bar->value() > 0;
     const std::optional<QUuid> focused =
         m_focus && m_focus->kind == Field::Kind::item ? std::optional<QUuid>(m_focus->id) : std::nullopt;
     int end = 0;
@@ -642,6 +640,20 @@ void Editor::place()
         }
         m_tops.last() = y;
         end = y + bottomMargin;
+        if (const qsizetype at = m_placeIndex.value(m_anchor, -1); anchored && at >= 0) {
+            // Heights above the view changed: keep its first row where it was drawn.
+            const int value = m_tops[at] + m_anchorOffset;
+            if (value != bar->value()) {
+                if (m_content->minimumHeight() < end)
+                    m_content->setMinimumHeight(end);
+                QEvent request(QEvent::LayoutRequest);
+                QCoreApplication::sendEvent(m_scroll, &request);
+                bar->setValue(value);
+            }
+        }
+        // The rows in view and a page either side of it are built.
+        const int reachTop = bar->value() - page;
+        const int reachBottom = bar->value() + 2 * page;
 
         // Build what is within reach; give back what is out of it, save the focused row and moving ones.
         const auto first = std::upper_bound(m_tops.cbegin(), m_tops.cend() - 1, reachTop);
@@ -695,6 +707,11 @@ void Editor::place()
     }
     if (m_content->minimumHeight() != end)
         m_content->setMinimumHeight(end);
+    const auto top = std::upper_bound(m_tops.cbegin(), m_tops.cend() - 1, bar->value());
+    const qsizetype first = std::max<qsizetype>(0, (top - m_tops.cbegin()) - 1);
+    m_anchor = first < m_sequence.size() ? m_sequence[first] : QUuid();
+    m_anchorOffset = first < m_sequence.size() ? bar->value() - m_tops[first] : 0;
+    m_anchorValue = bar->value();
     if (m_chainDirty)
         chainFocus();
 }

@@ -220,6 +220,11 @@ private:
     QHash<QUuid, Measure> m_measures; // at m_measuredWidth
     int m_measuredWidth = -1;
     bool m_placing = false;
+    // The first row in view and how far the view's top is into it, at the scroll value
+    // last placed: rows above that take their real heights do not move the view.
+    QUuid m_anchor;
+    int m_anchorOffset = 0;
+    int m_anchorValue = -1;
     bool m_chainDirty = false;
     // Where each moving row started, and how far the move has come (0 to 1).
     QHash<QUuid, int> m_moveFrom;

@@ -178,6 +178,32 @@ TEST_F(EditorRowsTest, TheScrollBarAppearingLeavesEveryRowAtItsPlace)
     expectPlaced("bar shown");
 }
 
+TEST_F(EditorRowsTest, RowsAboveTheViewChangingHeightLeaveTheViewAsItWas)
+{
+    Editor &e = showLong(300);
+    QScrollBar *bar = e.scrollArea()->verticalScrollBar();
+    QWidget *viewport = e.scrollArea()->viewport();
+    bar->setValue(bar->maximum() / 2);
+    processEvents();
+    TaskRow *seen = nullptr;
+    for (TaskRow *row : e.builtRows()) {
+        if (row->geometry().contains(e.scrollArea()->widget()->mapFrom(viewport, QPoint(40, 30))))
+            seen = row;
+    }
+    ASSERT_NE(seen, nullptr);
+    const QUuid id = seen->id();
+    const int drawn = seen->mapTo(viewport, QPoint()).y();
+    // One far above grows (unbuilt), one just above the view grows (built): the view stays.
+    store().updateItem(ids[1], QStringLiteral("grows onto many lines ").repeated(40));
+    processEvents();
+    const qsizetype at = e.above().indexOf(id);
+    store().updateItem(e.above().at(at - 2), QStringLiteral("grows onto many lines ").repeated(10));
+    processEvents();
+    ASSERT_NE(e.row(id), nullptr);
+    EXPECT_EQ(e.row(id)->mapTo(viewport, QPoint()).y(), drawn);
+    expectPlaced("after rows above grew");
+}
+
 TEST_F(EditorRowsTest, OnlyRowsWithinReachAreBuiltAndTheFocusedOneSurvivesScrollingAway)
 {
     Editor &e = showLong(1000, {420, 500});
