@@ -449,8 +449,10 @@ void Editor::render()
     if (!m_itemsShown || m_shownSink != m_appearance->sinkFinished()
         || !Unchanged::records(l->items, m_shownItems))
         renderRows(*l);
-    if (m_pages->currentWidget() != m_scroll)
+    if (m_pages->currentWidget() != m_scroll) {
         m_pages->setCurrentWidget(m_scroll);
+        place();
+    }
     Q_EMIT rendered();
 }
 
