@@ -188,6 +188,10 @@ void TaskRow::build()
             }
         });
         connect(m_field, &TaskField::submitted, this, [this] { m_editor.setFocus(Editor::Field::newItem()); });
+        connect(m_field, &TaskField::focusChanged, this, [this](bool focused) {
+            if (m_item.text.size() > Look::shownCharacters)
+                m_field->setText(focused ? m_item.text : Look::shownPart(m_item.text));
+        });
         line->addWidget(m_checkbox, 0, Qt::AlignTop);
         auto *padded = new QVBoxLayout;
         padded->setContentsMargins(0, 3, 0, 3);
@@ -341,8 +345,10 @@ void TaskRow::applyItem()
     if (m_checkbox->accessibleDescription() != m_item.text)
         m_checkbox->setAccessibleDescription(m_item.text);
 
-    m_field->setSaved(m_item.text);
-    m_field->setText(m_item.text);
+    // Out of editing, the row lays out the shown part of a huge text; the field being
+    // edited holds it whole.
+    m_field->setSaved(Look::shownPart(m_item.text));
+    m_field->setText(m_field->hasFocus() ? m_item.text : Look::shownPart(m_item.text));
     m_field->setSize(look.size());
     m_field->setColor(text);
     refreshStrike();

@@ -3,6 +3,7 @@
 #include "editor.h"
 #include "editor_fixture.h"
 #include "list_header.h"
+#include "look.h"
 #include "screenshots.h"
 #include "task_field.h"
 #include "task_row.h"
@@ -60,7 +61,7 @@ protected:
         QList<QUuid> sequence = e.above();
         sequence.append(QUuid());
         sequence.append(e.below());
-        int next = e.header()->parentWidget()->geometry().bottom() + 1;
+        int next = e.findChild<QWidget *>(QStringLiteral("headerSlot"))->geometry().bottom() + 1;
         for (const QUuid &id : sequence) {
             const QRect place = e.placeOf(id);
             ASSERT_TRUE(place.isValid()) << when;
@@ -176,6 +177,25 @@ TEST_F(EditorRowsTest, TheScrollBarAppearingLeavesEveryRowAtItsPlace)
     settle();
     EXPECT_GT(bar->maximum(), 0);
     expectPlaced("bar shown");
+}
+
+TEST_F(EditorRowsTest, AHugeTaskShowsItsFirstCharactersAndIsEditedWhole)
+{
+    const QString huge = QStringLiteral("word ").repeated(4000);
+    const QUuid task = store().addItem(listA, huge);
+    Editor &e = show(listA);
+    TaskField *field = e.row(task)->field();
+    EXPECT_EQ(field->text(), huge.left(Look::shownCharacters));
+    click(field, {5, 5});
+    EXPECT_EQ(field->text(), huge);
+    QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("end"));
+    EXPECT_EQ(findItem(listA, task)->text, huge + QStringLiteral("end"));
+    e.setFocus(Field::newItem());
+    processEvents();
+    EXPECT_EQ(field->text(), huge.left(Look::shownCharacters));
+    EXPECT_EQ(findItem(listA, task)->text, huge + QStringLiteral("end"));
+    expectPlaced("a huge task");
 }
 
 TEST_F(EditorRowsTest, RowsAboveTheViewChangingHeightLeaveTheViewAsItWas)
