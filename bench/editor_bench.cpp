@@ -11,6 +11,8 @@
 #include "task_row.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -158,9 +160,25 @@ void BM_SwitchLists(benchmark::State &state)
     }
 }
 
+// Scrolling the list a page at a time, until the window is painted again: rows leaving the
+// reach are given back and bound to the items coming into it.
+void BM_ScrollPage(benchmark::State &state)
+{
+    Bench bench(int(state.range(0)));
+    auto window = bench.show();
+    QScrollBar *bar = window->findChild<Editor *>()->scrollArea()->verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        QCoreApplication::processEvents();
+        window->repaint();
+    }
+}
+
 BENCHMARK(BM_ShowList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Keystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenderAfterChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchLists)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ScrollPage)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
