@@ -1,4 +1,4 @@
-// The list editor at 10,000 tasks in the library and 1,000 in the shown list: showing the list, and the
+// The list editor at 10,000 tasks in the library and 1,000 (or 10,000) in the shown list: showing the list, and the
 // update after a keystroke in a task's field (the store's save, the editor's pass over its rows, layout
 // and the repaint of the window).
 #include "defaults.h"
@@ -11,20 +11,21 @@
 #include "task_row.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-constexpr int listTasks = 1000;
-
-// A library of about 10,000 tasks whose first project gains a list of 1,000 (every fifth done,
-// every twentieth rejected).
+// A library of about 10,000 tasks whose first project gains two lists of `tasks` each (every
+// fifth done, every twentieth rejected); the first is shown.
 struct Bench {
     QTemporaryDir dir;
     Defaults defaults{dir.path() + QStringLiteral("/settings.ini")};
@@ -32,13 +33,25 @@ struct Bench {
     Instant now = 700000000;
     std::unique_ptr<Store> store;
     QUuid list;
+    QUuid other;
     QList<QUuid> items;
 
-    Bench()
+    explicit Bench(int listTasks = 1000)
     {
         store = std::make_unique<Store>(dir.path() + QStringLiteral("/Kelvor/projects.json"), [this] { return now; },
                                         &defaults);
-        Store::Library library = fixtureLibrary(10000 - listTasks);
+        Store::Library library = fixtureLibrary(std::max(1000, 10000 - 2 * listTasks));
+        library.projects[0].lists.append(bigList(listTasks));
+        list = library.projects[0].lists.last().id;
+        for (const TodoItem &item : library.projects[0].lists.last().items)
+            items.append(item.id);
+        library.projects[0].lists.append(bigList(listTasks));
+        other = library.projects[0].lists.last().id;
+        StoreTestAccess::commit(*store, library);
+    }
+
+    TodoList bigList(int listTasks) const
+    {
         TodoList big;
         big.id = QUuid::createUuid();
         big.title = QStringLiteral("Big list");
@@ -54,12 +67,15 @@ struct Bench {
                 item.isRejected = true;
                 item.closedAt = now - i;
             }
-            items.append(item.id);
             big.items.append(item);
         }
-        list = big.id;
-        library.projects[0].lists.append(big);
-        StoreTestAccess::commit(*store, library);
+        return big;
+    }
+
+    Editor *editor(QUuid shown, QWidget *window)
+    {
+        Editor::Environment environment{&defaults, nullptr, &motion};
+        return new Editor(*store, shown, {}, false, environment, window);
     }
 
     std::unique_ptr<QWidget> show()
@@ -67,8 +83,7 @@ struct Bench {
         auto window = std::make_unique<QWidget>();
         auto *column = new QVBoxLayout(window.get());
         column->setContentsMargins(0, 0, 0, 0);
-        Editor::Environment environment{&defaults, nullptr, &motion};
-        column->addWidget(new Editor(*store, list, {}, false, environment, window.get()));
+        column->addWidget(editor(list, window.get()));
         window->resize(520, 720);
         window->show();
         QCoreApplication::processEvents();
@@ -79,7 +94,7 @@ struct Bench {
 
 void BM_ShowList(benchmark::State &state)
 {
-    Bench bench;
+    Bench bench(int(state.range(0)));
     for (auto _ : state) {
         auto window = bench.show();
         benchmark::DoNotOptimize(window.get());
@@ -93,11 +108,12 @@ void BM_ShowList(benchmark::State &state)
 // One typed character in an open task's field, until the window is painted again.
 void BM_Keystroke(benchmark::State &state)
 {
-    Bench bench;
+    Bench bench(int(state.range(0)));
     auto window = bench.show();
     auto *editor = window->findChild<Editor *>();
-    TaskField *field = editor->row(bench.items[1])->field();
-    field->setFocus();
+    // An open task near the top (rejected and done ones sink below the composer).
+    editor->setFocus(Editor::Field::item(bench.items[2]));
+    TaskField *field = editor->row(bench.items[2])->field();
     QTest::keyClick(field, Qt::Key_End);
     int n = 0;
     for (auto _ : state) {
@@ -119,7 +135,7 @@ void BM_Keystroke(benchmark::State &state)
 // The editor's own share of a keystroke: looking the list up, passing over its rows, layout and repaint.
 void BM_RenderAfterChange(benchmark::State &state)
 {
-    Bench bench;
+    Bench bench(int(state.range(0)));
     auto window = bench.show();
     for (auto _ : state) {
         Q_EMIT bench.store->committedChanged();
@@ -128,8 +144,41 @@ void BM_RenderAfterChange(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ShowList)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RenderAfterChange)->Unit(benchmark::kMillisecond);
+// Switching the window from one long list to the other: the old editor goes, the new one is shown.
+void BM_SwitchLists(benchmark::State &state)
+{
+    Bench bench(int(state.range(0)));
+    auto window = bench.show();
+    auto *column = window->layout();
+    bool first = false;
+    for (auto _ : state) {
+        delete window->findChild<Editor *>();
+        column->addWidget(bench.editor(first ? bench.list : bench.other, window.get()));
+        first = !first;
+        QCoreApplication::processEvents();
+        window->repaint();
+    }
+}
+
+// Scrolling the list a page at a time, until the window is painted again: rows leaving the
+// reach are given back and bound to the items coming into it.
+void BM_ScrollPage(benchmark::State &state)
+{
+    Bench bench(int(state.range(0)));
+    auto window = bench.show();
+    QScrollBar *bar = window->findChild<Editor *>()->scrollArea()->verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        QCoreApplication::processEvents();
+        window->repaint();
+    }
+}
+
+BENCHMARK(BM_ShowList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Keystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderAfterChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchLists)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ScrollPage)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

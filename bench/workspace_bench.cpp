@@ -124,6 +124,9 @@ static void typed(benchmark::State &state)
 {
     Fixture fixture(true, false);
     Editor *editor = fixture.workspace->findChild<Editor *>();
+    // Focusing the task scrolls its row into view, which builds it.
+    if (editor)
+        editor->setFocus(Editor::Field::item(fixture.item));
     TaskRow *row = editor ? editor->row(fixture.item) : nullptr;
     TaskField *field = row ? row->field() : nullptr;
     if (!field) {

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
@@ -35,6 +36,17 @@ namespace {
 
 // Rows reach this far beyond the text column on either side, for their tint.
 constexpr int rowOverhang = 6;
+// The content's margins around header, rows and composer.
+constexpr int sideMargin = 22 - rowOverhang;
+constexpr int topMargin = 18;
+constexpr int bottomMargin = 18;
+// Rows hidden for reuse, at most.
+constexpr qsizetype spareRows = 48;
+
+int heightAt(const QWidget *widget, int width)
+{
+    return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+}
 
 QString menuText(QString text)
 {
@@ -82,9 +94,6 @@ Editor::Editor(Store &store, QUuid listID, Follow follow, bool isPopup, const En
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("editorContent"));
     m_content->setAutoFillBackground(false);
-    m_column = new QVBoxLayout(m_content);
-    m_column->setSpacing(0);
-    m_column->setContentsMargins(22 - rowOverhang, 18, 22 - rowOverhang, 18);
 
     m_headerSlot = new QWidget(m_content);
     m_headerSlot->setObjectName(QStringLiteral("headerSlot"));
@@ -126,9 +135,6 @@ Editor::Editor(Store &store, QUuid listID, Follow follow, bool isPopup, const En
         connect(shortcut, &QShortcut::activated, this, &Editor::add);
     }
 
-    m_column->addWidget(m_headerSlot);
-    m_column->addWidget(m_composerRow);
-    m_column->addStretch(1);
     m_scroll->setWidget(m_content);
     // setWidget() fills the content's background: the host's paper shows through instead.
     m_content->setAutoFillBackground(false);
@@ -175,16 +181,15 @@ Editor::Editor(Store &store, QUuid listID, Follow follow, bool isPopup, const En
     connect(m_appearance, &TaskAppearance::changed, this, [this] {
         for (TaskRow *row : std::as_const(m_rows))
             row->restyle();
+        qDeleteAll(m_spare);
+        m_spare.clear();
+        m_measures.clear();
         updateComposer();
         render();
     });
     connect(m_motion, &ReducedMotion::reducedChanged, this, [this](bool reduced) {
-        if (!reduced)
-            return;
-        for (const QPointer<QObject> &animation : std::as_const(m_animations)) {
-            if (auto *a = qobject_cast<QVariantAnimation *>(animation.data()))
-                a->setCurrentTime(a->duration());
-        }
+        if (auto *a = qobject_cast<QVariantAnimation *>(m_animation.data()); reduced && a)
+            a->setCurrentTime(a->duration());
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         // Another window taking the keys leaves this window's place as it was.
@@ -192,6 +197,8 @@ Editor::Editor(Store &store, QUuid listID, Follow follow, bool isPopup, const En
             syncFocus(now);
     });
     m_scroll->viewport()->installEventFilter(this);
+    m_content->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
 
     updateComposer();
     render();
@@ -235,11 +242,7 @@ bool Editor::reduceMotion() const
 
 bool Editor::animating() const
 {
-    for (const QPointer<QObject> &animation : m_animations) {
-        if (animation)
-            return true;
-    }
-    return false;
+    return !m_animation.isNull();
 }
 
 void Editor::setHeader(QWidget *header)
@@ -290,6 +293,16 @@ void Editor::setFocus(const std::optional<Field> &field)
     if (field) {
         switch (field->kind) {
         case Field::Kind::item:
+            if (!m_rows.contains(field->id)) {
+                // Scroll the row into view, which builds it.
+                const qsizetype at = m_placeIndex.value(field->id, -1);
+                if (at >= 0 && at + 1 < m_tops.size()) {
+                    QEvent request(QEvent::LayoutRequest);
+                    QCoreApplication::sendEvent(m_scroll, &request);
+                    m_scroll->verticalScrollBar()->setValue(m_tops[at]);
+                    place();
+                }
+            }
             if (TaskRow *row = m_rows.value(field->id); row && row->field()) {
                 target = row->field();
                 m_scroll->ensureWidgetVisible(row, 0, 0);
@@ -367,6 +380,7 @@ void Editor::syncFocus(QWidget *focused)
 void Editor::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    place();
     if (m_shown)
         return;
     m_shown = true;
@@ -382,6 +396,10 @@ bool Editor::eventFilter(QObject *watched, QEvent *event)
     // A click on the empty page in a list's own window enters reading mode.
     if (watched == m_scroll->viewport() && event->type() == QEvent::MouseButtonPress && m_isPopup)
         setFocus(Field::reading());
+    // A row's height settling, the width changing or the page growing: place again.
+    if ((watched == m_content && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        || (watched == m_scroll->viewport() && event->type() == QEvent::Resize))
+        place();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -427,8 +445,10 @@ void Editor::render()
     if (!m_itemsShown || m_shownSink != m_appearance->sinkFinished()
         || !Unchanged::records(l->items, m_shownItems))
         renderRows(*l);
-    if (m_pages->currentWidget() != m_scroll)
+    if (m_pages->currentWidget() != m_scroll) {
         m_pages->setCurrentWidget(m_scroll);
+        place();
+    }
     Q_EMIT rendered();
 }
 
@@ -445,11 +465,16 @@ void Editor::renderRows(const TodoList &list)
             }
         }
         m_shownItems = list.items;
+        place();
         return;
     }
     m_shownItems = list.items;
     m_shownSink = sink;
     m_itemsShown = true;
+    m_index.clear();
+    m_index.reserve(list.items.size());
+    for (qsizetype i = 0; i < list.items.size(); ++i)
+        m_index.insert(list.items[i].id, i);
     const QList<TodoItem> ordered = sink ? finishedLast(list.items) : list.items;
     qsizetype split = ordered.size();
     if (sink) {
@@ -460,30 +485,22 @@ void Editor::renderRows(const TodoList &list)
             }
         }
     }
-
     QList<QUuid> order;
     order.reserve(ordered.size());
-    QSet<QUuid> present;
-    present.reserve(ordered.size());
-    for (const TodoItem &item : ordered) {
+    for (const TodoItem &item : ordered)
         order.append(item.id);
-        present.insert(item.id);
-        if (TaskRow *row = m_rows.value(item.id)) {
-            row->update(item);
-        } else {
-            m_rows.insert(item.id, new TaskRow(*this, item, m_content));
-        }
-    }
+
+    // Built rows follow their items; a row whose item left (or changed kind) goes back for reuse.
     for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (present.contains(it.key())) {
+        const TodoItem *item = shownItem(it.key());
+        if (item && item->movedTo.has_value() == it.value()->isPlaceholder()) {
+            it.value()->update(*item);
             ++it;
             continue;
         }
         TaskRow *row = it.value();
-        m_column->removeWidget(row);
-        row->hide();
-        row->deleteLater();
         it = m_rows.erase(it);
+        recycle(row);
     }
 
     QList<bool> flags;
@@ -491,17 +508,19 @@ void Editor::renderRows(const TodoList &list)
     for (const TodoItem &item : list.items)
         flags.append(isOpen(item));
     const bool animate = !m_openFlags.isEmpty() && flags != m_openFlags && !reduceMotion() && isVisible();
-    QHash<QUuid, QPoint> before; // the composer under the null id
+    QHash<QUuid, int> before; // where rows are drawn now; the composer under the null id
     if (animate) {
         for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
             if (it.value()->isVisible())
-                before.insert(it.key(), it.value()->pos());
+                before.insert(it.key(), it.value()->y());
         }
-        before.insert(QUuid(), m_composerRow->pos());
+        before.insert(QUuid(), m_composerRow->y());
     }
     applyOrder(order, split);
     if (animate)
         animateMoves(before);
+    else
+        place();
     m_openFlags = flags;
 
     const qsizetype count = list.items.size();
@@ -526,31 +545,206 @@ bool Editor::sameOrder(const QList<TodoItem> &items, const QList<TodoItem> &befo
 
 void Editor::applyOrder(const QList<QUuid> &order, qsizetype split)
 {
-    const QList<QUuid> above = order.first(split);
-    const QList<QUuid> below = order.sliced(split);
-    const bool placed = above == m_above && below == m_below;
-    m_above = above;
-    m_below = below;
-    if (placed) {
-        // New rows always change the order; nothing to place.
-        return;
+    m_above = order.first(split);
+    m_below = order.sliced(split);
+    m_sequence = m_above;
+    m_sequence.append(QUuid());
+    m_sequence.append(m_below);
+    m_placeIndex.clear();
+    m_placeIndex.reserve(m_sequence.size());
+    for (qsizetype i = 0; i < m_sequence.size(); ++i)
+        m_placeIndex.insert(m_sequence[i], i);
+    m_chainDirty = true;
+}
+
+const TodoItem *Editor::shownItem(const QUuid &id) const
+{
+    const qsizetype at = m_index.value(id, -1);
+    return at >= 0 && at < m_shownItems.size() ? &m_shownItems[at] : nullptr;
+}
+
+int Editor::heightOf(const QUuid &id, int width)
+{
+    const TodoItem *item = shownItem(id);
+    if (!item)
+        return 0;
+    if (const TaskRow *row = m_rows.value(id)) {
+        const int height = row->heightAt(width);
+        m_measures.insert(id, {height, item->text, item->movedTo.has_value()});
+        return height;
     }
-    // Header slot stays first; the rest goes back in the new order.
-    while (m_column->count() > 1)
-        delete m_column->takeAt(1);
-    const bool visible = m_content->isVisible();
-    auto place = [&](const QUuid &id) {
-        TaskRow *row = m_rows.value(id);
-        m_column->addWidget(row);
-        if (visible && row->isHidden())
-            row->show();
+    auto it = m_measures.find(id);
+    if (it != m_measures.end() && it->placeholder == item->movedTo.has_value() && it->text == item->text)
+        return it->height;
+    const int height = TaskRow::measure(*item, width, *m_appearance);
+    m_measures.insert(id, {height, item->text, item->movedTo.has_value()});
+    return height;
+}
+
+TaskRow *Editor::build(const TodoItem &item)
+{
+    TaskRow *row = nullptr;
+    for (qsizetype i = m_spare.size() - 1; i >= 0; --i) {
+        if (m_spare[i]->isPlaceholder() == item.movedTo.has_value()) {
+            row = m_spare.takeAt(i);
+            row->bind(item);
+            break;
+        }
+    }
+    if (!row)
+        row = new TaskRow(*this, item, m_content);
+    m_rows.insert(item.id, row);
+    row->show();
+    m_chainDirty = true;
+    return row;
+}
+
+void Editor::recycle(TaskRow *row)
+{
+    row->hide();
+    if (m_spare.size() < spareRows)
+        m_spare.append(row);
+    else
+        row->deleteLater();
+    m_chainDirty = true;
+}
+
+void Editor::place()
+{
+    if (m_placing || !m_itemsShown || m_pages->currentWidget() == m_unavailable || !m_content->isVisible())
+        return;
+    QScopedValueRollback<bool> guard(m_placing, true);
+    const int width = std::max(0, m_content->width() - 2 * sideMargin);
+    if (width != m_measuredWidth) {
+        m_measures.clear();
+        m_measuredWidth = width;
+    }
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int page = std::max(1, m_scroll->viewport()->height());
+    const bool anchored = !m_anchor.isNull() && m_anchorValue == bar->value() && bar->value() > 0;
+    const std::optional<QUuid> focused =
+        m_focus && m_focus->kind == Field::Kind::item ? std::optional<QUuid>(m_focus->id) : std::nullopt;
+    int end = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        int y = topMargin;
+        const int header = heightAt(m_headerSlot, width);
+        if (m_headerSlot->geometry() != QRect(sideMargin, y, width, header))
+            m_headerSlot->setGeometry(sideMargin, y, width, header);
+        y += header;
+        m_tops.resize(m_sequence.size() + 1);
+        for (qsizetype i = 0; i < m_sequence.size(); ++i) {
+            m_tops[i] = y;
+            y += m_sequence[i].isNull() ? m_composerRow->sizeHint().height() : heightOf(m_sequence[i], width);
+        }
+        m_tops.last() = y;
+        end = y + bottomMargin;
+        if (const qsizetype at = m_placeIndex.value(m_anchor, -1); anchored && at >= 0) {
+            // Heights above the view changed: keep its first row where it was drawn.
+            const int value = m_tops[at] + m_anchorOffset;
+            if (value != bar->value()) {
+                if (m_content->minimumHeight() < end)
+                    m_content->setMinimumHeight(end);
+                QEvent request(QEvent::LayoutRequest);
+                QCoreApplication::sendEvent(m_scroll, &request);
+                bar->setValue(value);
+            }
+        }
+        // The rows in view and a page either side of it are built.
+        const int reachTop = bar->value() - page;
+        const int reachBottom = bar->value() + 2 * page;
+
+        // Build what is within reach; give back what is out of it, save the focused row and moving ones.
+        const auto first = std::upper_bound(m_tops.cbegin(), m_tops.cend() - 1, reachTop);
+        const qsizetype from = std::max<qsizetype>(0, (first - m_tops.cbegin()) - 1);
+        for (qsizetype i = from; i < m_sequence.size() && m_tops[i] < reachBottom; ++i) {
+            const QUuid &id = m_sequence[i];
+            if (!id.isNull() && !m_rows.contains(id)) {
+                if (const TodoItem *item = shownItem(id))
+                    build(*item);
+            }
+        }
+        for (auto it = m_rows.begin(); it != m_rows.end();) {
+            const qsizetype at = m_placeIndex.value(it.key(), -1);
+            const bool inReach = at >= 0 && m_tops[at + 1] > reachTop && m_tops[at] < reachBottom;
+            const auto start = m_moveFrom.constFind(it.key());
+            const bool moving = start != m_moveFrom.cend() && *start < reachBottom && *start > reachTop - page;
+            if (inReach || moving || it.key() == focused) {
+                ++it;
+                continue;
+            }
+            TaskRow *row = it.value();
+            it = m_rows.erase(it);
+            recycle(row);
+        }
+
+        // Every built row and the composer at its place, or on its way there.
+        bool settled = true;
+        auto drawn = [this](const QUuid &id, int target) {
+            const auto start = m_moveFrom.constFind(id);
+            if (start == m_moveFrom.cend() || m_moveProgress >= 1)
+                return target;
+            return *start + int(std::lround((target - *start) * m_moveProgress));
+        };
+        for (qsizetype i = 0; i < m_sequence.size(); ++i) {
+            const QUuid &id = m_sequence[i];
+            QWidget *widget = id.isNull() ? m_composerRow : static_cast<QWidget *>(m_rows.value(id));
+            if (!widget)
+                continue;
+            const int height = m_tops[i + 1] - m_tops[i];
+            const QRect rect(sideMargin, drawn(id, m_tops[i]), width, height);
+            if (widget->geometry() != rect)
+                widget->setGeometry(rect);
+            if (widget->layout())
+                widget->layout()->activate();
+            // A field that wrapped anew at this width changes the row's height: place again.
+            if (heightAt(widget, width) != height)
+                settled = false;
+        }
+        if (settled)
+            break;
+    }
+    if (m_content->minimumHeight() != end)
+        m_content->setMinimumHeight(end);
+    const auto top = std::upper_bound(m_tops.cbegin(), m_tops.cend() - 1, bar->value());
+    const qsizetype first = std::max<qsizetype>(0, (top - m_tops.cbegin()) - 1);
+    m_anchor = first < m_sequence.size() ? m_sequence[first] : QUuid();
+    m_anchorOffset = first < m_sequence.size() ? bar->value() - m_tops[first] : 0;
+    m_anchorValue = bar->value();
+    if (m_chainDirty)
+        chainFocus();
+}
+
+QRect Editor::placeOf(const QUuid &id) const
+{
+    const qsizetype at = m_placeIndex.value(id, -1);
+    if (at < 0 || at + 1 >= m_tops.size())
+        return {};
+    return QRect(sideMargin, m_tops[at], m_measuredWidth, m_tops[at + 1] - m_tops[at]);
+}
+
+void Editor::chainFocus()
+{
+    m_chainDirty = false;
+    // Tab walks the rows in the order they are drawn, whichever widgets they reuse.
+    QWidget *previous = m_headerSlot;
+    auto link = [&previous](QWidget *widget) {
+        if (!widget)
+            return;
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
     };
-    for (const QUuid &id : above)
-        place(id);
-    m_column->addWidget(m_composerRow);
-    for (const QUuid &id : below)
-        place(id);
-    m_column->addStretch(1);
+    for (const QUuid &id : std::as_const(m_sequence)) {
+        if (id.isNull()) {
+            link(m_addButton);
+            link(m_composer);
+            link(m_returnButton);
+        } else if (TaskRow *row = m_rows.value(id)) {
+            link(row->checkbox());
+            link(row->field());
+            link(row->link());
+            link(row->menuButton());
+        }
+    }
 }
 
 double Editor::springProgress(double t)
@@ -567,32 +761,41 @@ double Editor::springProgress(double t)
     return x(std::clamp(t, 0.0, 1.0) * moveMilliseconds / 1000.0) / end;
 }
 
-void Editor::animateMoves(const QHash<QUuid, QPoint> &before)
+void Editor::animateMoves(const QHash<QUuid, int> &before)
 {
-    for (const QPointer<QObject> &animation : std::as_const(m_animations)) {
-        if (animation)
-            delete animation.data();
+    // A move under way starts again from where its rows are drawn now.
+    delete m_animation.data();
+    m_moveFrom = before;
+    m_moveProgress = 0;
+    place();
+    bool moves = false;
+    for (auto it = m_moveFrom.cbegin(); it != m_moveFrom.cend() && !moves; ++it)
+        moves = placeOf(it.key()).isValid() && placeOf(it.key()).top() != it.value();
+    if (!moves) {
+        m_moveFrom.clear();
+        m_moveProgress = 1;
+        place();
+        return;
     }
-    m_animations.clear();
-    m_column->activate();
     QEasingCurve curve;
     curve.setCustomType(&Editor::springProgress);
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        QWidget *row = it.key().isNull() ? m_composerRow : static_cast<QWidget *>(m_rows.value(it.key()));
-        if (!row || row->pos() == it.value())
-            continue;
-        const QPoint target = row->pos();
-        row->move(it.value());
-        auto *animation = new QVariantAnimation(row);
-        animation->setDuration(moveMilliseconds);
-        animation->setEasingCurve(curve);
-        animation->setStartValue(it.value());
-        animation->setEndValue(target);
-        connect(animation, &QVariantAnimation::valueChanged, row,
-                [row](const QVariant &value) { row->move(value.toPoint()); });
-        m_animations.append(animation);
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(moveMilliseconds);
+    animation->setEasingCurve(curve);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    // Each frame places the rows again, so a height that settles mid-move moves the end too.
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_moveProgress = value.toDouble();
+        place();
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this] {
+        m_moveFrom.clear();
+        m_moveProgress = 1;
+        place();
+    });
+    m_animation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void Editor::scrollComposerIntoView()
@@ -600,12 +803,11 @@ void Editor::scrollComposerIntoView()
     auto align = [this] {
         if (!list())
             return;
-        m_column->activate();
+        place();
         QEvent request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(m_scroll, &request);
-        m_column->activate();
         QScrollBar *bar = m_scroll->verticalScrollBar();
-        const int bottom = m_composerRow->geometry().bottom() + 1;
+        const int bottom = placeOf(QUuid()).bottom() + 1;
         bar->setValue(std::clamp(bottom - m_scroll->viewport()->height(), bar->minimum(), bar->maximum()));
     };
     align();

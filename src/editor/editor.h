@@ -118,7 +118,12 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *composer() const { return m_composerRow; }
     TaskField *composerField() const { return m_composer; }
+    // The row built for an item, or null while the item is out of view.
     TaskRow *row(const QUuid &id) const { return m_rows.value(id); }
+    QList<TaskRow *> builtRows() const { return m_rows.values(); }
+    // Where the rows' placement puts an item's row, or the composer for the null id,
+    // once moves end; null for an id not shown.
+    QRect placeOf(const QUuid &id) const;
     // The ids above and below the composer, in their order.
     QList<QUuid> above() const { return m_above; }
     QList<QUuid> below() const { return m_below; }
@@ -148,8 +153,18 @@ private:
     // Whether items place their rows as before placed them: the same ids, open
     // states and finish times at the same places.
     static bool sameOrder(const QList<TodoItem> &items, const QList<TodoItem> &before);
-    // Moves the rows (and the composer, under the null id) from their places before.
-    void animateMoves(const QHash<QUuid, QPoint> &before);
+    // Moves the rows (and the composer, under the null id) from where they are drawn,
+    // keyed by id, to the places place() computes on every frame.
+    void animateMoves(const QHash<QUuid, int> &before);
+    // Lays the content out: header, rows and composer top to bottom, at the heights
+    // they take at the content's width; builds the rows in view (and the focused
+    // one) and gives the others' widgets back for reuse.
+    void place();
+    int heightOf(const QUuid &id, int width);
+    const TodoItem *shownItem(const QUuid &id) const;
+    TaskRow *build(const TodoItem &item);
+    void recycle(TaskRow *row);
+    void chainFocus();
     void syncFocus(QWidget *focused);
     std::optional<Field> fieldOf(QWidget *widget) const;
     void scrollComposerIntoView();
@@ -174,7 +189,6 @@ private:
     QStackedLayout *m_pages;
     QScrollArea *m_scroll;
     QWidget *m_content;
-    QVBoxLayout *m_column;
     QWidget *m_unavailable;
     QWidget *m_headerSlot;
     QPointer<QWidget> m_header;
@@ -189,14 +203,37 @@ private:
     QMenu *m_moreMenu = nullptr;
     QAction *m_moreDivider = nullptr;
 
-    QHash<QUuid, TaskRow *> m_rows;
+    QHash<QUuid, TaskRow *> m_rows; // built, by item id
+    QList<TaskRow *> m_spare; // hidden, for reuse
     QList<QUuid> m_above;
     QList<QUuid> m_below;
+    // Above, the composer (null id), below; the top of each, then the end.
+    QList<QUuid> m_sequence;
+    QList<int> m_tops;
+    QHash<QUuid, qsizetype> m_placeIndex; // into m_sequence
+    QHash<QUuid, qsizetype> m_index; // into m_shownItems
+    struct Measure {
+        int height;
+        QString text;
+        bool placeholder;
+    };
+    QHash<QUuid, Measure> m_measures; // at m_measuredWidth
+    int m_measuredWidth = -1;
+    bool m_placing = false;
+    // The first row in view and how far the view's top is into it, at the scroll value
+    // last placed: rows above that take their real heights do not move the view.
+    QUuid m_anchor;
+    int m_anchorOffset = 0;
+    int m_anchorValue = -1;
+    bool m_chainDirty = false;
+    // Where each moving row started, and how far the move has come (0 to 1).
+    QHash<QUuid, int> m_moveFrom;
+    double m_moveProgress = 1;
     QList<bool> m_openFlags;
     qsizetype m_count = -1;
     // The items the rows last showed (held, so that an edit detaches them) and how they sank.
     QList<TodoItem> m_shownItems;
     bool m_shownSink = false;
     bool m_itemsShown = false;
-    QList<QPointer<QObject>> m_animations;
+    QPointer<QObject> m_animation;
 };

@@ -14,7 +14,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -185,6 +188,10 @@ void TaskRow::build()
             }
         });
         connect(m_field, &TaskField::submitted, this, [this] { m_editor.setFocus(Editor::Field::newItem()); });
+        connect(m_field, &TaskField::focusChanged, this, [this](bool focused) {
+            if (m_item.text.size() > Look::shownCharacters)
+                m_field->setText(focused ? m_item.text : Look::shownPart(m_item.text));
+        });
         line->addWidget(m_checkbox, 0, Qt::AlignTop);
         auto *padded = new QVBoxLayout;
         padded->setContentsMargins(0, 3, 0, 3);
@@ -216,6 +223,72 @@ void TaskRow::restyle()
     layout()->setContentsMargins(6, outer + inner, 6, outer + inner + (m_divider ? 1 : 0));
     applyItem();
     QWidget::update();
+}
+
+void TaskRow::bind(const TodoItem &item)
+{
+    m_item = item;
+    applyItem();
+}
+
+int TaskRow::heightAt(int width) const
+{
+    return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+}
+
+namespace {
+
+// The font of a size, its metrics and the height of one line in a task field.
+struct Metrics {
+    QFont font;
+    QFontMetricsF metrics;
+    int line;
+};
+
+const Metrics &metricsOf(double size)
+{
+    static QHash<double, Metrics> cache;
+    auto it = cache.find(size);
+    if (it == cache.end()) {
+        const QFont font = Look::font(size);
+        QTextDocument one;
+        one.setDocumentMargin(0);
+        one.setDefaultFont(font);
+        one.setPlainText(QStringLiteral("Xg"));
+        it = cache.insert(size, Metrics{font, QFontMetricsF(font), int(std::ceil(one.size().height()))});
+    }
+    return *it;
+}
+
+// About the height of text over width, without laying it out: its lines at the font's
+// average character width. Rows in view are measured by their own widgets.
+int textHeight(const QString &text, int width, double size, bool label)
+{
+    const Metrics &m = metricsOf(size);
+    const QStringView shown = QStringView(text).left(Look::shownCharacters);
+    const double perLine = std::max(1.0, width / m.metrics.averageCharWidth());
+    qsizetype lines = 0;
+    for (qsizetype start = 0; start <= shown.size();) {
+        qsizetype end = shown.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = shown.size();
+        lines += std::max<qsizetype>(1, qsizetype(std::ceil((end - start) / perLine)));
+        start = end + 1;
+    }
+    const int line = label ? int(std::ceil(m.metrics.height())) : m.line;
+    return int(std::min<qsizetype>(lines, 1 << 16)) * line;
+}
+
+} // namespace
+
+int TaskRow::measure(const TodoItem &item, int width, const TaskAppearance &look)
+{
+    const int outer = look.compact() ? 1 : 3;
+    const int inner = look.compact() ? 2 : 7;
+    // Checkbox or arrow, two spacings and the menu button, inside the row's side margins.
+    const int textWidth = width - 12 - control - 8 - 8 - control;
+    const int text = textHeight(item.text, textWidth, look.size(), item.movedTo.has_value()) + 6;
+    return 2 * (outer + inner) + (look.dividers() ? 1 : 0) + std::max(control, text);
 }
 
 void TaskRow::update(const TodoItem &item)
@@ -272,8 +345,10 @@ void TaskRow::applyItem()
     if (m_checkbox->accessibleDescription() != m_item.text)
         m_checkbox->setAccessibleDescription(m_item.text);
 
-    m_field->setSaved(m_item.text);
-    m_field->setText(m_item.text);
+    // Out of editing, the row lays out the shown part of a huge text; the field being
+    // edited holds it whole.
+    m_field->setSaved(Look::shownPart(m_item.text));
+    m_field->setText(m_field->hasFocus() ? m_item.text : Look::shownPart(m_item.text));
     m_field->setSize(look.size());
     m_field->setColor(text);
     refreshStrike();

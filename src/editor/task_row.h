@@ -10,6 +10,7 @@
 class Editor;
 class QLabel;
 class QMenu;
+class TaskAppearance;
 class TaskField;
 
 // A flat button showing one symbol centred in a square frame.
@@ -73,8 +74,16 @@ public:
 
     QUuid id() const { return m_item.id; }
     const TodoItem &item() const { return m_item; }
+    bool isPlaceholder() const { return m_placeholder; }
     // Shows item (same id) with the current appearance settings.
     void update(const TodoItem &item);
+    // Shows another item of the same kind (task or placeholder): a reused row.
+    void bind(const TodoItem &item);
+    // The row's height at a width as its layout asks for it now.
+    int heightAt(int width) const;
+    // About the height a row of item takes at a width, without a row: its text's lines
+    // (of at most its first Look::shownCharacters) at the font's average character width.
+    static int measure(const TodoItem &item, int width, const TaskAppearance &look);
     // Reads the appearance settings again.
     void restyle();
     // The strike follows the focus of the field.

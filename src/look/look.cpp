@@ -236,8 +236,17 @@ QFrame *Look::divider(QWidget *parent, Qt::Orientation orientation)
     return line;
 }
 
-QString Look::plainToolTip(const QString &text)
+QString Look::shownPart(const QString &text)
 {
+    if (text.size() <= shownCharacters)
+        return text;
+    const qsizetype cut = text.at(shownCharacters - 1).isHighSurrogate() ? shownCharacters - 1 : shownCharacters;
+    return text.left(cut);
+}
+
+QString Look::plainToolTip(const QString &whole)
+{
+    const QString text = shownPart(whole);
     if (!Qt::mightBeRichText(text))
         return text;
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");

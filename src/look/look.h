@@ -47,6 +47,11 @@ public:
     // A tool tip that shows text literally. Qt renders a tool tip as rich text when it looks like
     // markup, so such a text is escaped and then marked as rich text; any other is kept as it is.
     static QString plainToolTip(const QString &text);
+    // The part of a user's text that a view lays out: at most its first shownCharacters,
+    // never half a surrogate pair. The store keeps the whole text, and a field that edits
+    // it holds it whole.
+    static constexpr qsizetype shownCharacters = 4000;
+    static QString shownPart(const QString &text);
 
     // The widget's tooltip (shown literally) and, when named, its accessible name. Qt tells the
     // widget of each even when the value stays, so only a different one is set.

@@ -601,7 +601,9 @@ void MenuPanel::refresh()
     m_list->setVisible(!page);
     m_projectPage->setVisible(project != nullptr);
     m_todayPage->setVisible(page == Store::todayID);
-    if (!page)
+    // The project rows are built while the panel is seen (showing it refreshes): a library
+    // of many projects does not build them all at start-up.
+    if (!page && isVisible())
         refreshList(shown);
     else if (project)
         refreshProjectPage(*project);
@@ -656,6 +658,7 @@ void MenuPanel::refreshList(const QList<Project> &shown)
             connect(row, &MenuRow::opened, this, [this](QUuid id) { setPage(id); });
             connect(row, &MenuRow::timerClicked, this, &MenuPanel::rowTimer);
             m_rows.insert(project.id, row);
+            row->show(); // the panel is seen: a new row shows at once
         } else {
             static_cast<ProjectIcon *>(row->icon())->setProject(project);
         }

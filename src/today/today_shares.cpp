@@ -103,8 +103,8 @@ void TodayShares::tick()
         const Row &row = *it;
         if (row.icon->content() != ProjectIcon::content(share.project))
             row.icon->setProject(share.project);
-        if (row.name->text() != share.project.name)
-            row.name->setText(share.project.name);
+        if (const QString name = Look::shownPart(share.project.name); row.name->text() != name)
+            row.name->setText(name);
         const QString time = durationText(share.seconds);
         if (row.time->text() != time)
             row.time->setText(time);

@@ -88,14 +88,14 @@ void ListSummaryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setPen(Color::system(SystemColor::label, appearance));
     const QRectF titleRect(content.left(), content.top(), content.width(), 17);
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetricsF(headline).elidedText(index.data(titleRole).toString(), Qt::ElideRight, content.width()));
+                      QFontMetricsF(headline).elidedText(Look::shownPart(index.data(titleRole).toString()), Qt::ElideRight, content.width()));
 
     const QFont body = Look::font(13);
     painter->setFont(body);
     painter->setPen(secondary);
     const QRectF taskRect(content.left(), titleRect.bottom() + 5, content.width(), 16);
     painter->drawText(taskRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetricsF(body).elidedText(index.data(firstOpenRole).toString(), Qt::ElideRight, content.width()));
+                      QFontMetricsF(body).elidedText(Look::shownPart(index.data(firstOpenRole).toString()), Qt::ElideRight, content.width()));
 
     const QFont caption = Look::font(10);
     painter->setFont(caption);
@@ -283,7 +283,7 @@ KeyedRowsModel::Row ListsColumn::summary(const TodoList &list, bool selected, do
 void ListsColumn::refresh()
 {
     const std::optional<Project> shown = m_workspace->project();
-    const QString heading = shown ? shown->name : QStringLiteral("Vantlo");
+    const QString heading = shown ? Look::shownPart(shown->name) : QStringLiteral("Vantlo");
     if (m_heading->text() != heading)
         m_heading->setText(heading);
     m_newList->setEnabled(shown.has_value());

@@ -271,7 +271,7 @@ void ProjectRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                           content.height() + 4);
         painter->setFont(Look::font(13, QFont::Medium));
         painter->setPen(Color::system(SystemColor::label, appearance));
-        const QString text = index.data(nameRole).toString();
+        const QString text = Look::shownPart(index.data(nameRole).toString());
         const QFontMetricsF metrics(painter->font());
         QString shown = text;
         if (metrics.horizontalAdvance(text) > name.width()) {

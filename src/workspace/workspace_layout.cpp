@@ -225,7 +225,7 @@ void Workspace::refreshDetail()
         // The same page: only the first-list title carries data of its own.
         if (kind == Detail::firstList) {
             if (auto *page = qobject_cast<BlankPage *>(m_detailPage.data())) {
-                const QString title = QStringLiteral("What\u2019s first for ") + shown->name + QStringLiteral("?");
+                const QString title = QStringLiteral("What\u2019s first for ") + Look::shownPart(shown->name) + QStringLiteral("?");
                 if (page->title() != title)
                     page->setTitle(title);
             }
@@ -299,7 +299,7 @@ BlankPage *Workspace::makeBlankPage(Detail kind, const std::optional<Project> &s
             row->addWidget(b);
         }
         column->addLayout(row);
-        page = new BlankPage(QStringLiteral("What\u2019s first for ") + shown->name + QStringLiteral("?"),
+        page = new BlankPage(QStringLiteral("What\u2019s first for ") + Look::shownPart(shown->name) + QStringLiteral("?"),
                              QStringLiteral("Start with a list. You can rename it, add a deadline or open it in its "
                                             "own window later."),
                              actions, m_detailArea);

@@ -247,7 +247,9 @@ TEST_F(EditorLayoutTest, RowsGrowingOrShrinkingResizeTheContentAndTheScrollRange
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_TRUE(bar->parentWidget()->isVisible());
     EXPECT_EQ(content->width(), e.scrollArea()->viewport()->width());
-    EXPECT_EQ(e.row(ids[3])->y(), e.row(ids[2])->geometry().bottom() + 1);
+    // The next row, built or out of reach below the page, starts where the grown one ends.
+    EXPECT_EQ(e.row(ids[2])->geometry(), e.placeOf(ids[2]));
+    EXPECT_EQ(e.placeOf(ids[3]).top(), e.row(ids[2])->geometry().bottom() + 1);
 
     store().updateItem(ids[2], QStringLiteral("short"));
     processEvents();

@@ -136,3 +136,20 @@ TEST(LookToolTip, ShowsUserTextLiterally)
     EXPECT_TRUE(label.toolTip().contains(QStringLiteral("&lt;b&gt;")));
     EXPECT_EQ(label.accessibleName(), QStringLiteral("<b>x</b>"));
 }
+
+// Views lay out at most the first few thousand characters of a text, never half a surrogate pair.
+TEST(LookShownPart, KeepsTheFirstCharactersWhole)
+{
+    EXPECT_EQ(Look::shownPart(QStringLiteral("Garden")), QStringLiteral("Garden"));
+    const QString fits(Look::shownCharacters, QLatin1Char('a'));
+    EXPECT_EQ(Look::shownPart(fits), fits);
+    const QString huge = QStringLiteral("word ").repeated(200000);
+    EXPECT_EQ(Look::shownPart(huge), huge.left(Look::shownCharacters));
+    // An emoji (two UTF-16 units) straddling the cut is left out whole.
+    const QString straddle = QString(Look::shownCharacters - 1, QLatin1Char('a')) + QStringLiteral("\U0001F331tail");
+    const QString cut = Look::shownPart(straddle);
+    EXPECT_EQ(cut.size(), Look::shownCharacters - 1);
+    EXPECT_FALSE(cut.back().isHighSurrogate());
+    // A tool tip of a huge text holds only its shown part.
+    EXPECT_EQ(Look::plainToolTip(huge).size(), Look::shownCharacters);
+}
