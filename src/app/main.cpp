@@ -16,6 +16,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -29,7 +30,8 @@ int main(int argc, char **argv)
 
     // Before anything else may be asked to quit; a signal waits in the pipe until the loop runs.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::quitRequested, &app, [] { QCoreApplication::quit(); });
+    std::function<void()> quit = [] { QCoreApplication::exit(0); };
+    QObject::connect(&termination, &TerminationSignals::quitRequested, &app, [&quit] { quit(); });
 
     // A second launch asks the first to reopen and leaves before any store exists.
     SingleInstance instance(SingleInstance::socketPath(QStringLiteral("example.pelmar.Vantlo")));
@@ -46,6 +48,7 @@ int main(int argc, char **argv)
             return new Preferences(services.store(), services.defaults(), {}, parent);
         });
         Delegate &delegate = vantlo.delegate();
+        quit = [&delegate] { delegate.quit(); };
 
         // The tray panel, where a tray host exists; the main window offers the rest.
         std::unique_ptr<MenuPopup> popup;
@@ -64,14 +67,15 @@ int main(int argc, char **argv)
                 reveal();
             },
             reveal);
+        panel->setQuit([&delegate] { delegate.quit(); });
         popup = std::make_unique<MenuPopup>(panel);
         popup->attach(tray.icon());
         QObject::connect(popup.get(), &MenuPopup::shown, &vantlo, [&vantlo] { vantlo.installReopen(); });
         // For tray hosts that only offer a menu.
         QMenu trayMenu;
         QObject::connect(trayMenu.addAction(QStringLiteral("Open Vantlo")), &QAction::triggered, &vantlo, reveal);
-        QObject::connect(trayMenu.addAction(QStringLiteral("Quit Vantlo")), &QAction::triggered, &app,
-                         &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(trayMenu.addAction(QStringLiteral("Quit Vantlo")), &QAction::triggered, &delegate,
+                         &Delegate::quit);
         if (QSystemTrayIcon *icon = tray.icon())
             icon->setContextMenu(&trayMenu);
         QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
@@ -82,6 +86,7 @@ int main(int argc, char **argv)
             windows.showMain();
         });
         code = QApplication::exec();
+        quit = [] { QCoreApplication::exit(0); };
     }
     return code;
 }

@@ -395,7 +395,7 @@ void MenuPanel::buildList()
         if (m_quit)
             m_quit();
         else
-            QCoreApplication::quit();
+            QCoreApplication::exit(0); // quit() would let a window that refuses to close keep it running
     });
 }
 

@@ -27,7 +27,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <iterator>
 #include <memory>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -630,4 +637,265 @@ TEST(Process, TrayItemWithAHostShowsTheGhostAndTicksItsToolTip)
     const QByteArray pixels = iconPixels(connection, item);
     EXPECT_TRUE(pixels.contains(QByteArray("\xff\x42\x80\xe8", 4)));
     EXPECT_TRUE(quitsOnSignal(*vantlo));
+}
+
+namespace {
+
+// A user at the X display: the shown top-level windows, keys and clicks through XTest.
+class Desk {
+public:
+    explicit Desk(const QString &display)
+        : m_display(XOpenDisplay(display.toLatin1().constData()))
+    {
+    }
+    ~Desk()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    Desk(const Desk &) = delete;
+    Desk &operator=(const Desk &) = delete;
+
+    bool isOpen() const { return m_display != nullptr; }
+
+    // The titles of the viewable top-level windows (without a window manager, the root's children).
+    QStringList titles() const
+    {
+        QStringList result;
+        Window root = 0, parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+            return result;
+        const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable
+                || attributes.width < 8)
+                continue;
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char *data = nullptr;
+            if (XGetWindowProperty(m_display, children[i], name, 0, 1024, False, utf8, &type, &format, &items, &after,
+                                   &data) == Success && data) {
+                result << QString::fromUtf8(reinterpret_cast<const char *>(data), int(items));
+                XFree(data);
+            }
+        }
+        if (children)
+            XFree(children);
+        return result;
+    }
+    // The title of the window with the keyboard focus.
+    QString focused() const
+    {
+        Window window = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &window, &revert);
+        if (window == None || window == PointerRoot)
+            return {};
+        char *name = nullptr;
+        XFetchName(m_display, window, &name);
+        const QString title = name ? QString::fromLatin1(name) : QString();
+        if (name)
+            XFree(name);
+        return title;
+    }
+    // Waits until the window titled title has the keyboard, then a moment for its focus widget.
+    bool focusesOn(const QString &title) const
+    {
+        const bool done = waitUntil([&] { return focused() == title; }, 5000);
+        QThread::msleep(150);
+        return done;
+    }
+    // Waits until the windows titled title number at least count.
+    bool shows(const QString &title, qsizetype count = 1) const
+    {
+        return waitUntil([&] { return titles().count(title) >= count; }, 5000);
+    }
+
+    // A chord: the keys pressed in order and released in reverse.
+    void keys(std::initializer_list<KeySym> chord)
+    {
+        for (const KeySym key : chord)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
+        for (auto it = std::rbegin(chord); it != std::rend(chord); ++it)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, *it), False, CurrentTime);
+        XSync(m_display, False);
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text) {
+            const KeySym key = c.unicode(); // Latin-1 keysyms are their code points
+            const KeyCode code = XKeysymToKeycode(m_display, key);
+            if (XkbKeycodeToKeysym(m_display, code, 0, 0) == key)
+                keys({key});
+            else
+                keys({XK_Shift_L, key});
+        }
+    }
+    void click(int x, int y, int times = 1)
+    {
+        XTestFakeMotionEvent(m_display, 0, x, y, CurrentTime);
+        for (int i = 0; i < times; ++i) {
+            XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(m_display, 1, False, i + 1 < times ? 0 : CurrentTime);
+            XSync(m_display, False);
+            QThread::msleep(60);
+        }
+        XSync(m_display, False);
+    }
+
+private:
+    Display *m_display;
+};
+
+// Calls the tray item's Activate(x, y), as a panel does on a click.
+bool activateTray(QDBusConnection &bus, const QString &service)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                       QStringLiteral("org.kde.StatusNotifierItem"),
+                                                       QStringLiteral("Activate"));
+    call << 600 << 20;
+    return bus.call(call, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
+}
+
+// Where the main window, at the screen's corner without a window manager, shows the first list's
+// row and the list's deadline button.
+constexpr int firstListX = 336, firstListY = 198;
+constexpr int deadlineX = 479, deadlineY = 131;
+
+} // namespace
+
+// Whatever is open, SIGTERM (or Ctrl+Q) ends the process with 0 within 2 s, after logging the
+// running session and writing the backup of the final file.
+TEST(Process, QuitEndsTheProcessWhateverIsOpen)
+{
+    const XServer x;
+    REQUIRE_STARTED(x, "Xvfb");
+    Desk desk(x.display());
+    ASSERT_TRUE(desk.isOpen());
+    QTemporaryDir busDir;
+    PrivateBus::writeConfig(busDir.filePath(QStringLiteral("bus.conf")));
+    const PrivateBus bus(busDir.filePath(QStringLiteral("bus.conf")));
+    REQUIRE_STARTED(bus, "dbus-daemon");
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("quit-host"));
+    ASSERT_TRUE(connection.isConnected());
+    FakeWatcher watcher;
+    ASSERT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+
+    const QString settings = QStringLiteral("Vantlo Settings");
+    const QString main = QStringLiteral("Vantlo"); // also the tray panel's and the popover's title
+    struct Case {
+        const char *name;
+        std::function<void(Desk &, const QString &home, const QString &tray)> open;
+        bool byKey = false; // Ctrl+Q in the window last opened, not SIGTERM
+    };
+    auto form = [](Desk &d) {
+        d.keys({XK_Control_L, XK_Shift_L, XK_N});
+        EXPECT_TRUE(d.focusesOn(QStringLiteral("New Project")));
+    };
+    auto logoDialog = [form](Desk &d) {
+        form(d);
+        d.keys({XK_Tab}); // from the name field to "Choose Logo…"
+        d.keys({XK_space});
+        EXPECT_TRUE(d.focusesOn(QStringLiteral("Choose Project Logo")));
+    };
+    auto listWindow = [](Desk &d) {
+        d.click(firstListX, firstListY, 2);
+        EXPECT_TRUE(d.focusesOn(QStringLiteral("Garden")));
+    };
+    auto settingsWindow = [settings](Desk &d) {
+        d.keys({XK_Control_L, XK_comma});
+        EXPECT_TRUE(d.focusesOn(settings));
+    };
+    auto trayPanel = [&connection, main](Desk &d, const QString &tray) {
+        const qsizetype before = d.titles().count(main);
+        EXPECT_TRUE(activateTray(connection, tray));
+        EXPECT_TRUE(d.shows(main, before + 1));
+    };
+    const Case cases[] = {
+        {"main window only", [](Desk &, const QString &, const QString &) {}},
+        {"settings", [&](Desk &d, const QString &, const QString &) { settingsWindow(d); }},
+        {"list window", [&](Desk &d, const QString &, const QString &) { listWindow(d); }},
+        {"project form", [&](Desk &d, const QString &, const QString &) { form(d); }},
+        {"logo file dialog", [&](Desk &d, const QString &, const QString &) { logoDialog(d); }},
+        {"alert over the logo dialog and the form",
+         [&](Desk &d, const QString &home, const QString &) {
+             logoDialog(d);
+             d.type(home + QStringLiteral("/bad.png"));
+             // A Return may first take the file name's completion.
+             const QString alert = QStringLiteral("Could not open logo");
+             for (int i = 0; i < 3 && !d.titles().contains(alert); ++i) {
+                 d.keys({XK_Return});
+                 waitUntil([&] { return d.titles().contains(alert); }, 1500);
+             }
+             EXPECT_TRUE(d.shows(alert));
+         }},
+        {"deadline popover",
+         [&](Desk &d, const QString &, const QString &) {
+             d.click(deadlineX, deadlineY);
+             EXPECT_TRUE(d.shows(main, 2));
+         }},
+        {"tray panel", [&](Desk &d, const QString &, const QString &tray) { trayPanel(d, tray); }},
+        {"list window, settings and tray panel at once",
+         [&](Desk &d, const QString &, const QString &tray) {
+             listWindow(d);
+             settingsWindow(d); // from the list window
+             trayPanel(d, tray);
+         }},
+        {"Ctrl+Q with Settings focused", [&](Desk &d, const QString &, const QString &) { settingsWindow(d); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        const Project garden = project(QStringLiteral("Garden"));
+        const Instant started = wallClock() - 100;
+        Store::Library library;
+        library.projects = {garden};
+        library.session = runningSession(garden.id, started);
+        box.writeLibrary(library);
+        box.writeConf("lastProject=" + uuid::text(garden.id).toLatin1() + "\n");
+        writeBytes(box.path("home") + QStringLiteral("/bad.png"), "not an image");
+
+        const qsizetype items = watcher.items().size();
+        QProcessEnvironment env = box.environment(QStringLiteral("xcb"), x.display());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        auto vantlo = box.launch(env);
+        ASSERT_TRUE(waitUntil([&] { return watcher.items().size() > items || vantlo->state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(desk.focusesOn(main));
+        c.open(desk, box.path("home"), watcher.items().last());
+
+        QElapsedTimer clock;
+        clock.start();
+        if (c.byKey)
+            desk.keys({XK_Control_L, XK_q});
+        else
+            ::kill(pid_t(vantlo->processId()), SIGTERM);
+        const bool ended = vantlo->waitForFinished(10000);
+        const qint64 took = clock.elapsed();
+        if (!ended) {
+            vantlo->kill();
+            vantlo->waitForFinished(5000);
+            ADD_FAILURE() << "still running 10 s after the quit";
+            continue;
+        }
+        EXPECT_LT(took, 2000);
+        EXPECT_EQ(vantlo->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vantlo->exitCode(), 0);
+        const auto after = box.library();
+        ASSERT_TRUE(after);
+        EXPECT_FALSE(after->session);
+        ASSERT_EQ(after->projects.size(), 1);
+        ASSERT_EQ(after->projects[0].sessions.size(), 1);
+        EXPECT_EQ(after->projects[0].sessions[0].start, started);
+        ASSERT_FALSE(box.newestBackup().isEmpty());
+        EXPECT_EQ(readBytes(box.newestBackup()), readBytes(box.libraryPath()));
+        // No window of this run is left for the next.
+        EXPECT_TRUE(waitUntil([&] { return desk.titles().isEmpty(); }, 5000)) << desk.titles().join(u',').toStdString();
+    }
 }
