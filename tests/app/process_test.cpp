@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -75,6 +76,12 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// A child that outlives a crashed test would hold ctest's output pipe open.
+void diesWithTheTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 // Home, data, config and runtime folders of one run.
 class Sandbox {
 public:
@@ -115,6 +122,7 @@ public:
     std::unique_ptr<QProcess> launch(const QProcessEnvironment &env) const
     {
         auto process = std::make_unique<QProcess>();
+        diesWithTheTest(*process);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(VANTLO_BINARY), QStringList());
@@ -429,6 +437,7 @@ class Helper {
 public:
     Helper(const QString &program, const QStringList &arguments)
     {
+        diesWithTheTest(m_process);
         m_process.start(program, arguments);
         if (!m_process.waitForStarted(5000))
             return;
@@ -482,6 +491,29 @@ public:
                          "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
     }
     QString address() const { return line(); }
+};
+
+// A panel host: a private session bus with a status-notifier watcher on it.
+struct TrayHost {
+    explicit TrayHost(const QString &config)
+        : bus((PrivateBus::writeConfig(config), config))
+    {
+    }
+    ::testing::AssertionResult serve(const QString &name)
+    {
+        connection = QDBusConnection::connectToBus(bus.address(), name);
+        if (!connection.isConnected())
+            return ::testing::AssertionFailure() << "no connection to the bus";
+        if (!connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                       QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)
+            || !connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")))
+            return ::testing::AssertionFailure() << "the watcher is not on the bus";
+        return ::testing::AssertionSuccess();
+    }
+
+    PrivateBus bus;
+    QDBusConnection connection{QString()};
+    FakeWatcher watcher;
 };
 
 } // namespace
@@ -592,15 +624,12 @@ TEST(Process, TrayItemWithAHostShowsTheGhostAndTicksItsToolTip)
     const XServer x;
     REQUIRE_STARTED(x, "Xvfb");
     Sandbox box;
-    PrivateBus::writeConfig(box.path("home") + QStringLiteral("/bus.conf"));
-    const PrivateBus bus(box.path("home") + QStringLiteral("/bus.conf"));
-    REQUIRE_STARTED(bus, "dbus-daemon");
-    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-host"));
-    ASSERT_TRUE(connection.isConnected());
-    FakeWatcher watcher;
-    ASSERT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
-    ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    TrayHost host(box.path("home") + QStringLiteral("/bus.conf"));
+    REQUIRE_STARTED(host.bus, "dbus-daemon");
+    ASSERT_TRUE(host.serve(QStringLiteral("tray-host")));
+    const PrivateBus &bus = host.bus;
+    QDBusConnection &connection = host.connection;
+    const FakeWatcher &watcher = host.watcher;
 
     Store::Library library;
     Project garden = project(QStringLiteral("Garden"));
@@ -647,6 +676,8 @@ public:
     explicit Desk(const QString &display)
         : m_display(XOpenDisplay(display.toLatin1().constData()))
     {
+        // A window may go between listing it and reading it; Xlib's default handler would exit.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     }
     ~Desk()
     {
@@ -778,15 +809,12 @@ TEST(Process, QuitEndsTheProcessWhateverIsOpen)
     Desk desk(x.display());
     ASSERT_TRUE(desk.isOpen());
     QTemporaryDir busDir;
-    PrivateBus::writeConfig(busDir.filePath(QStringLiteral("bus.conf")));
-    const PrivateBus bus(busDir.filePath(QStringLiteral("bus.conf")));
-    REQUIRE_STARTED(bus, "dbus-daemon");
-    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("quit-host"));
-    ASSERT_TRUE(connection.isConnected());
-    FakeWatcher watcher;
-    ASSERT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
-    ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    TrayHost host(busDir.filePath(QStringLiteral("bus.conf")));
+    REQUIRE_STARTED(host.bus, "dbus-daemon");
+    ASSERT_TRUE(host.serve(QStringLiteral("quit-host")));
+    const PrivateBus &bus = host.bus;
+    QDBusConnection &connection = host.connection;
+    const FakeWatcher &watcher = host.watcher;
 
     const QString settings = QStringLiteral("Vantlo Settings");
     const QString main = QStringLiteral("Vantlo"); // also the tray panel's and the popover's title
