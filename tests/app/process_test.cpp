@@ -719,12 +719,18 @@ public:
             XFree(children);
         return result;
     }
-    // The title of the window with the keyboard focus.
-    QString focused() const
+    // The window with the keyboard focus.
+    Window focusedWindow() const
     {
         Window window = 0;
         int revert = 0;
         XGetInputFocus(m_display, &window, &revert);
+        return window;
+    }
+    // The title of the window with the keyboard focus.
+    QString focused() const
+    {
+        const Window window = focusedWindow();
         if (window == None || window == PointerRoot)
             return {};
         char *name = nullptr;
@@ -818,6 +824,7 @@ TEST(Process, QuitEndsTheProcessWhateverIsOpen)
 
     const QString settings = QStringLiteral("Vantlo Settings");
     const QString main = QStringLiteral("Vantlo"); // also the tray panel's and the popover's title
+    Window mainWindow = None;
     struct Case {
         const char *name;
         std::function<void(Desk &, const QString &home, const QString &tray)> open;
@@ -877,6 +884,12 @@ TEST(Process, QuitEndsTheProcessWhateverIsOpen)
              trayPanel(d, tray);
          }},
         {"Ctrl+Q with Settings focused", [&](Desk &d, const QString &, const QString &) { settingsWindow(d); }, true},
+        {"the tray panel's Quit by its key",
+         [&](Desk &d, const QString &, const QString &tray) {
+             trayPanel(d, tray);
+             EXPECT_TRUE(waitUntil([&] { return d.focused() == main && d.focusedWindow() != mainWindow; }));
+         },
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -896,6 +909,7 @@ TEST(Process, QuitEndsTheProcessWhateverIsOpen)
         auto vantlo = box.launch(env);
         ASSERT_TRUE(waitUntil([&] { return watcher.items().size() > items || vantlo->state() == QProcess::NotRunning; }));
         ASSERT_TRUE(desk.focusesOn(main));
+        mainWindow = desk.focusedWindow();
         c.open(desk, box.path("home"), watcher.items().last());
 
         QElapsedTimer clock;
