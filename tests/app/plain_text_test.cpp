@@ -145,8 +145,12 @@ protected:
             if (problem)
                 found << QStringLiteral("%1 %2 (%3): %4").arg(where->metaObject()->className(), what, text, *problem);
         };
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible())
+        QList<QPointer<QWidget>> tops;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            tops << window;
+        for (const QPointer<QWidget> &window : std::as_const(tops)) {
+            // Tool tips come and go as they are asked for.
+            if (!window || !window->isVisible())
                 continue;
             QList<QPointer<QWidget>> widgets{window};
             for (QWidget *child : window->findChildren<QWidget *>())
