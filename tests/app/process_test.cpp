@@ -11,6 +11,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QRegularExpression>
 #include <QDateTime>
@@ -799,6 +800,58 @@ bool activateTray(QDBusConnection &bus, const QString &service)
     return bus.call(call, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
 }
 
+// The id of the menu item labelled label in a dbusmenu layout, (ia{sv}av) on the wire.
+std::optional<int> menuItem(const QDBusArgument &layout, const QString &label)
+{
+    int id = 0;
+    QVariantMap properties;
+    layout.beginStructure();
+    layout >> id >> properties;
+    std::optional<int> found;
+    if (properties.value(QStringLiteral("label")).toString() == label)
+        found = id;
+    layout.beginArray();
+    while (!layout.atEnd()) {
+        QDBusVariant child;
+        layout >> child;
+        const std::optional<int> inChild = menuItem(child.variant().value<QDBusArgument>(), label);
+        if (!found)
+            found = inChild;
+    }
+    layout.endArray();
+    layout.endStructure();
+    return found;
+}
+
+// Clicks the item of the tray item's menu labelled label, as a panel does.
+::testing::AssertionResult clickTrayMenuItem(QDBusConnection &bus, const QString &service, const QString &label)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
+    const QDBusMessage menu = bus.call(get, QDBus::Block, 2000);
+    if (menu.type() != QDBusMessage::ReplyMessage || menu.arguments().isEmpty())
+        return ::testing::AssertionFailure() << "no menu";
+    const QString path = menu.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+    QDBusMessage layout = QDBusMessage::createMethodCall(service, path, QStringLiteral("com.canonical.dbusmenu"),
+                                                         QStringLiteral("GetLayout"));
+    layout << 0 << -1 << QStringList();
+    const QDBusMessage reply = bus.call(layout, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+        return ::testing::AssertionFailure() << "no layout at " << path.toStdString();
+    const std::optional<int> id = menuItem(reply.arguments().at(1).value<QDBusArgument>(), label);
+    if (!id)
+        return ::testing::AssertionFailure() << "no item " << label.toStdString();
+    QDBusMessage event = QDBusMessage::createMethodCall(service, path, QStringLiteral("com.canonical.dbusmenu"),
+                                                        QStringLiteral("Event"));
+    event << *id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << uint(0);
+    bus.call(event, QDBus::Block, 2000); // the process may end before it answers
+    return ::testing::AssertionSuccess();
+}
+
+enum class Quit { bySignal, byKey, byTrayMenu };
+
 // Where the main window, at the screen's corner without a window manager, shows the first list's
 // row and the list's deadline button.
 constexpr int firstListX = 336, firstListY = 198;
@@ -828,7 +881,7 @@ TEST(Process, QuitEndsTheProcessWhateverIsOpen)
     struct Case {
         const char *name;
         std::function<void(Desk &, const QString &home, const QString &tray)> open;
-        bool byKey = false; // Ctrl+Q in the window last opened, not SIGTERM
+        Quit quit = Quit::bySignal;
     };
     auto form = [](Desk &d) {
         d.keys({XK_Control_L, XK_Shift_L, XK_N});
@@ -883,13 +936,15 @@ TEST(Process, QuitEndsTheProcessWhateverIsOpen)
              settingsWindow(d); // from the list window
              trayPanel(d, tray);
          }},
-        {"Ctrl+Q with Settings focused", [&](Desk &d, const QString &, const QString &) { settingsWindow(d); }, true},
+        {"Ctrl+Q with Settings focused", [&](Desk &d, const QString &, const QString &) { settingsWindow(d); }, Quit::byKey},
+        {"the tray menu's Quit Vantlo with Settings open",
+         [&](Desk &d, const QString &, const QString &) { settingsWindow(d); }, Quit::byTrayMenu},
         {"the tray panel's Quit by its key",
          [&](Desk &d, const QString &, const QString &tray) {
              trayPanel(d, tray);
              EXPECT_TRUE(waitUntil([&] { return d.focused() == main && d.focusedWindow() != mainWindow; }));
          },
-         true},
+         Quit::byKey},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -914,10 +969,17 @@ TEST(Process, QuitEndsTheProcessWhateverIsOpen)
 
         QElapsedTimer clock;
         clock.start();
-        if (c.byKey)
-            desk.keys({XK_Control_L, XK_q});
-        else
+        switch (c.quit) {
+        case Quit::bySignal:
             ::kill(pid_t(vantlo->processId()), SIGTERM);
+            break;
+        case Quit::byKey:
+            desk.keys({XK_Control_L, XK_q});
+            break;
+        case Quit::byTrayMenu:
+            EXPECT_TRUE(clickTrayMenuItem(connection, watcher.items().last(), QStringLiteral("Quit Vantlo")));
+            break;
+        }
         const bool ended = vantlo->waitForFinished(10000);
         const qint64 took = clock.elapsed();
         if (!ended) {
