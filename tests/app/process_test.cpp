@@ -565,17 +565,26 @@ TEST(Process, TheMainWindowOpensAtLaunchAndRepairsAStaleSelection)
 
 namespace {
 
-// The title of the item's tool tip, (s a(iiay) s s) on the wire.
-std::optional<QString> toolTipOf(QDBusConnection &bus, const QString &service)
+// A property of the tray item, out of its variant; none when the item does not answer.
+std::optional<QVariant> itemProperty(QDBusConnection &bus, const QString &service, const QString &name)
 {
     QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("ToolTip");
+    get << QStringLiteral("org.kde.StatusNotifierItem") << name;
     const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
-    const QDBusArgument arg = reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>();
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+// The title of the item's tool tip, (s a(iiay) s s) on the wire.
+std::optional<QString> toolTipOf(QDBusConnection &bus, const QString &service)
+{
+    const std::optional<QVariant> property = itemProperty(bus, service, QStringLiteral("ToolTip"));
+    if (!property)
+        return std::nullopt;
+    const QDBusArgument arg = property->value<QDBusArgument>();
     QString icon, title, subTitle;
     arg.beginStructure();
     arg >> icon;
@@ -596,14 +605,10 @@ std::optional<QString> toolTipOf(QDBusConnection &bus, const QString &service)
 // Every pixel of every size of the item's icon, ARGB in network order.
 QByteArray iconPixels(QDBusConnection &bus, const QString &service)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("IconPixmap");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    const std::optional<QVariant> property = itemProperty(bus, service, QStringLiteral("IconPixmap"));
+    if (!property)
         return {};
-    const QDBusArgument arg = reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>();
+    const QDBusArgument arg = property->value<QDBusArgument>();
     QByteArray all;
     arg.beginArray();
     while (!arg.atEnd()) {
@@ -826,14 +831,10 @@ std::optional<int> menuItem(const QDBusArgument &layout, const QString &label)
 // Clicks the item of the tray item's menu labelled label, as a panel does.
 ::testing::AssertionResult clickTrayMenuItem(QDBusConnection &bus, const QString &service, const QString &label)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
-    const QDBusMessage menu = bus.call(get, QDBus::Block, 2000);
-    if (menu.type() != QDBusMessage::ReplyMessage || menu.arguments().isEmpty())
+    const std::optional<QVariant> menu = itemProperty(bus, service, QStringLiteral("Menu"));
+    if (!menu)
         return ::testing::AssertionFailure() << "no menu";
-    const QString path = menu.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+    const QString path = menu->value<QDBusObjectPath>().path();
     QDBusMessage layout = QDBusMessage::createMethodCall(service, path, QStringLiteral("com.canonical.dbusmenu"),
                                                          QStringLiteral("GetLayout"));
     layout << 0 << -1 << QStringList();
