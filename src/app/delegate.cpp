@@ -51,7 +51,17 @@ void Delegate::activate()
 
 void Delegate::terminate()
 {
+    if (m_terminated)
+        return;
+    m_terminated = true;
     Store &store = m_services.store();
     store.stopTimer();
     store.flushBackup();
+}
+
+void Delegate::quit()
+{
+    terminate();
+    // QCoreApplication::quit() would first ask every window to close, and the main window declines.
+    QCoreApplication::exit(0);
 }

@@ -28,8 +28,11 @@ public:
     // A relaunch: nothing while the main window shows and is not minimised,
     // otherwise reopen. Always true.
     bool shouldHandleReopen();
-    // aboutToQuit: logs the running or paused session, then writes the pending backup.
+    // aboutToQuit: logs the running or paused session, then writes the pending backup; once.
     void terminate();
+    // Every Quit and termination signal: terminate(), then ends every event loop with status 0.
+    // Windows are not asked to close, so none can refuse.
+    void quit();
     // Closing the last window keeps the application running.
     static bool shouldTerminateAfterLastWindowClosed() { return false; }
 
@@ -41,4 +44,5 @@ public:
 private:
     Services &m_services;
     std::function<void()> m_reopen;
+    bool m_terminated = false;
 };

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -27,7 +28,8 @@ int main(int argc, char **argv)
 
     // Before anything else may be asked to quit; a signal waits in the pipe until the loop runs.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::quitRequested, &app, [] { QCoreApplication::quit(); });
+    std::function<void()> quit = [] { QCoreApplication::exit(0); };
+    QObject::connect(&termination, &TerminationSignals::quitRequested, &app, [&quit] { quit(); });
 
     // A second launch asks the first to reopen and leaves before any store exists.
     SingleInstance instance(SingleInstance::socketPath(QStringLiteral("example.pelmar.Vantlo")));
@@ -44,6 +46,7 @@ int main(int argc, char **argv)
             return new Preferences(services.store(), services.defaults(), {}, parent);
         });
         Delegate &delegate = vantlo.delegate();
+        quit = [&delegate] { delegate.quit(); };
 
         // The tray panel, where a tray host exists; the main window offers the rest.
         std::unique_ptr<MenuPopup> popup;
@@ -62,12 +65,13 @@ int main(int argc, char **argv)
                 reveal();
             },
             reveal);
+        panel->setQuit([&delegate] { delegate.quit(); });
         popup = std::make_unique<MenuPopup>(panel);
         tray.setPopup(popup.get());
         QObject::connect(popup.get(), &MenuPopup::shown, &vantlo, [&vantlo] { vantlo.installReopen(); });
         // The tray's menu, for hosts that offer one.
         QObject::connect(&tray, &TrayItem::openRequested, &vantlo, reveal);
-        QObject::connect(&tray, &TrayItem::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(&tray, &TrayItem::quitRequested, &delegate, &Delegate::quit, Qt::QueuedConnection);
         QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                          [&delegate] { delegate.shouldHandleReopen(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });
@@ -76,6 +80,7 @@ int main(int argc, char **argv)
             windows.showMain();
         });
         code = QApplication::exec();
+        quit = [] { QCoreApplication::exit(0); };
     }
     return code;
 }

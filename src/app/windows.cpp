@@ -120,7 +120,7 @@ void Windows::buildCommands()
     m_quit = make(QStringLiteral("quitAction"), QStringLiteral("Quit Vantlo"));
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
-    connect(m_quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(m_quit, &QAction::triggered, &m_app.delegate(), &Delegate::quit);
 }
 
 QList<QAction *> Windows::commands() const

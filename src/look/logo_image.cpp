@@ -1,6 +1,7 @@
 #include "logo_image.h"
 
 #include "look.h"
+#include "svg_document.h"
 #include "symbols.h"
 
 #include <QBuffer>
@@ -9,6 +10,16 @@
 #include <QPainter>
 
 namespace {
+
+bool isVector(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    return reader.format().startsWith("svg");
+}
 
 QCache<QByteArray, QImage> &cache()
 {
@@ -40,8 +51,16 @@ std::optional<QImage> LogoImage::decode(const QByteArray &data)
 {
     if (data.isEmpty())
         return std::nullopt;
+    QByteArray bytes = data;
+    if (isVector(data)) {
+        // Stored vector bytes (a library edited by hand) render without their outside references.
+        const std::optional<QByteArray> safe = SvgDocument::selfContained(data);
+        if (!safe)
+            return std::nullopt;
+        bytes = *safe;
+    }
     QBuffer buffer;
-    buffer.setData(data);
+    buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);

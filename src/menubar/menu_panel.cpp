@@ -194,7 +194,7 @@ void MenuRow::setTexts(const QString &title, const QString &subtitle)
     if (title != m_titleText) {
         m_titleText = title;
         m_title->setText(title);
-        m_open->setToolTip(QStringLiteral("Timer and details for ") + title);
+        m_open->setToolTip(Look::plainToolTip(QStringLiteral("Timer and details for ") + title));
         m_open->setAccessibleName(title);
         updateHelp();
     }
@@ -217,7 +217,7 @@ void MenuRow::setState(bool active, bool running)
 void MenuRow::updateHelp()
 {
     m_timer->setSymbol(m_running ? QStringLiteral("pause.circle.fill") : QStringLiteral("play.circle.fill"));
-    m_timer->setToolTip(m_running ? QStringLiteral("Pause") : QStringLiteral("Start working on ") + m_titleText);
+    m_timer->setToolTip(Look::plainToolTip(m_running ? QStringLiteral("Pause") : QStringLiteral("Start working on ") + m_titleText));
     m_timer->setAccessibleName(m_running ? QStringLiteral("Pause ") + m_titleText
                                          : QStringLiteral("Start working on ") + m_titleText);
 }
@@ -396,7 +396,7 @@ void MenuPanel::buildList()
         if (m_quit)
             m_quit();
         else
-            QCoreApplication::quit();
+            QCoreApplication::exit(0); // quit() would let a window that refuses to close keep it running
     });
 }
 

@@ -115,7 +115,7 @@ public:
 
     // Closes the panel's window; the popup sets it. Hides the panel when unset.
     void setDismiss(std::function<void()> dismiss) { m_dismiss = std::move(dismiss); }
-    // Quits the application; QCoreApplication::quit() when unset.
+    // Quits the application; QCoreApplication::exit(0) when unset.
     void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
 
     // None: the list; Store::todayID: the Today page; else that project's page.

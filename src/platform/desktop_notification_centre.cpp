@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,7 @@ DesktopNotificationCentre::DesktopNotificationCentre(QDBusConnection bus, Clock 
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] {
         // Ids belong to the server that gave them out.
         m_shown.clear();
+        m_bodyMarkup.reset();
         ++m_ownerGeneration;
     });
 }
@@ -111,12 +113,64 @@ void DesktopNotificationCentre::show(const NotificationRequest &request)
 {
     if (!m_bus.isConnected())
         return;
+    m_unsent.append(request);
+    if (m_bodyMarkup) {
+        sendUnsent(*m_bodyMarkup);
+        return;
+    }
+    if (m_askingCapabilities)
+        return;
+    // Whether the server reads markup in bodies decides how they are sent.
+    m_askingCapabilities = true;
+    const QDBusMessage ask = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
+    const quint64 generation = m_ownerGeneration;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        m_askingCapabilities = false;
+        const QDBusPendingReply<QStringList> reply = *w;
+        const bool markup = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
+        if (!reply.isError() && generation == m_ownerGeneration)
+            m_bodyMarkup = markup;
+        sendUnsent(markup);
+    });
+}
+
+QString DesktopNotificationCentre::bodyText(const QString &body, bool markup)
+{
+    if (!markup)
+        return body;
+    QString escaped;
+    escaped.reserve(body.size());
+    for (const QChar c : body) {
+        if (c == QLatin1Char('&'))
+            escaped += QStringLiteral("&amp;");
+        else if (c == QLatin1Char('<'))
+            escaped += QStringLiteral("&lt;");
+        else if (c == QLatin1Char('>'))
+            escaped += QStringLiteral("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+void DesktopNotificationCentre::sendUnsent(bool markup)
+{
+    const QList<NotificationRequest> unsent = std::exchange(m_unsent, {});
+    for (const NotificationRequest &request : unsent)
+        notify(request, markup);
+}
+
+void DesktopNotificationCentre::notify(const NotificationRequest &request, bool markup)
+{
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     const QVariantMap hints{
         {QStringLiteral("desktop-entry"), m_desktopEntry},
         {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
     };
-    call << QStringLiteral("Vantlo") << uint(0) << m_desktopEntry << request.title << request.body
+    // The summary and the action's label are plain text to every server; the body may be markup.
+    call << QStringLiteral("Vantlo") << uint(0) << m_desktopEntry << request.title << bodyText(request.body, markup)
          << QStringList{QStringLiteral("default"), request.title} << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     const quint64 generation = m_ownerGeneration;

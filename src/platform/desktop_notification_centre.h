@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QDBusMessage;
 class QDBusServiceWatcher;
@@ -39,6 +40,8 @@ public:
     void checkDue();
     // Milliseconds until the next check, -1 when nothing is pending.
     int nextCheck() const;
+    // The body as sent: with &, < and > escaped for a server that reads markup in it.
+    static QString bodyText(const QString &body, bool markup);
 
 private Q_SLOTS:
     void actionInvoked(uint id, const QString &key, const QDBusMessage &message);
@@ -52,6 +55,8 @@ private:
     };
 
     void show(const NotificationRequest &request);
+    void sendUnsent(bool markup);
+    void notify(const NotificationRequest &request, bool markup);
     void arm();
 
     QDBusConnection m_bus;
@@ -59,6 +64,9 @@ private:
     QString m_desktopEntry;
     QList<NotificationRequest> m_pending; // in the order added
     QHash<uint, Shown> m_shown;
+    QList<NotificationRequest> m_unsent; // due, waiting for the server's capabilities
+    std::optional<bool> m_bodyMarkup;    // the current server's body-markup, once known
+    bool m_askingCapabilities = false;
     quint64 m_ownerGeneration = 0;
     QTimer m_timer;
     QDBusServiceWatcher *m_watcher = nullptr;

@@ -1,5 +1,7 @@
 #include "project_logo.h"
 
+#include "svg_document.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
@@ -106,9 +108,14 @@ ProjectLogo::Result vector(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {QByteArray(), file.errorString()};
-    const QByteArray data = file.readAll();
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {QByteArray(), file.errorString()};
+    // Nothing outside the chosen file is read.
+    const std::optional<QByteArray> safe = SvgDocument::selfContained(bytes);
+    if (!safe)
+        return failure(ProjectLogo::LogoError::unreadable);
+    const QByteArray &data = *safe;
 
     QSvgRenderer renderer(data);
     if (!renderer.isValid())

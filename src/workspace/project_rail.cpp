@@ -448,7 +448,7 @@ void ProjectRail::refresh()
             row.data.insert(ProjectRowDelegate::badgeRole, badge);
             const QString counted = project.name + QStringLiteral(", ") + QString::number(remaining)
                 + QStringLiteral(" tasks left");
-            row.data.insert(Qt::ToolTipRole, compact ? counted : project.name);
+            row.data.insert(Qt::ToolTipRole, Look::plainToolTip(compact ? counted : project.name));
             row.data.insert(Qt::AccessibleTextRole, counted);
             row.flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
             if (context.draggable)

@@ -11,6 +11,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QRegularExpression>
 #include <QDateTime>
@@ -29,7 +30,15 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <sys/prctl.h>
+#include <functional>
+#include <iterator>
 #include <memory>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -68,6 +77,12 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+// A child that outlives a crashed test would hold ctest's output pipe open.
+void diesWithTheTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 // Home, data, config and runtime folders of one run.
@@ -110,6 +125,7 @@ public:
     std::unique_ptr<QProcess> launch(const QProcessEnvironment &env) const
     {
         auto process = std::make_unique<QProcess>();
+        diesWithTheTest(*process);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(VANTLO_BINARY), QStringList());
@@ -424,6 +440,7 @@ class Helper {
 public:
     Helper(const QString &program, const QStringList &arguments)
     {
+        diesWithTheTest(m_process);
         m_process.start(program, arguments);
         if (!m_process.waitForStarted(5000))
             return;
@@ -477,6 +494,29 @@ public:
                          "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
     }
     QString address() const { return line(); }
+};
+
+// A panel host: a private session bus with a status-notifier watcher on it.
+struct TrayHost {
+    explicit TrayHost(const QString &config)
+        : bus((PrivateBus::writeConfig(config), config))
+    {
+    }
+    ::testing::AssertionResult serve(const QString &name)
+    {
+        connection = QDBusConnection::connectToBus(bus.address(), name);
+        if (!connection.isConnected())
+            return ::testing::AssertionFailure() << "no connection to the bus";
+        if (!connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                       QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)
+            || !connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")))
+            return ::testing::AssertionFailure() << "the watcher is not on the bus";
+        return ::testing::AssertionSuccess();
+    }
+
+    PrivateBus bus;
+    QDBusConnection connection{QString()};
+    FakeWatcher watcher;
 };
 
 } // namespace
@@ -592,17 +632,26 @@ TEST(Process, APinnedWindowAsksToBeOnEveryDesktop)
 
 namespace {
 
-// The item's tool tip, (s a(iiay) s s) on the wire: its heading, a comma and its text.
-std::optional<QString> toolTipOf(QDBusConnection &bus, const QString &service)
+// A property of the tray item, out of its variant; none when the item does not answer.
+std::optional<QVariant> itemProperty(QDBusConnection &bus, const QString &service, const QString &name)
 {
     QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("ToolTip");
+    get << QStringLiteral("org.kde.StatusNotifierItem") << name;
     const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
-    const QDBusArgument arg = reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>();
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+// The title of the item's tool tip, (s a(iiay) s s) on the wire.
+std::optional<QString> toolTipOf(QDBusConnection &bus, const QString &service)
+{
+    const std::optional<QVariant> property = itemProperty(bus, service, QStringLiteral("ToolTip"));
+    if (!property)
+        return std::nullopt;
+    const QDBusArgument arg = property->value<QDBusArgument>();
     QString icon, title, subTitle;
     arg.beginStructure();
     arg >> icon;
@@ -623,14 +672,10 @@ std::optional<QString> toolTipOf(QDBusConnection &bus, const QString &service)
 // Every pixel of every size of the item's icon, ARGB in network order.
 QByteArray iconPixels(QDBusConnection &bus, const QString &service)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("IconPixmap");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    const std::optional<QVariant> property = itemProperty(bus, service, QStringLiteral("IconPixmap"));
+    if (!property)
         return {};
-    const QDBusArgument arg = reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>();
+    const QDBusArgument arg = property->value<QDBusArgument>();
     QByteArray all;
     arg.beginArray();
     while (!arg.atEnd()) {
@@ -652,15 +697,12 @@ TEST(Process, TrayItemWithAHostShowsTheGhostTicksItsToolTipAndQuitsFromItsMenu)
     const XServer x;
     REQUIRE_STARTED(x, "Xvfb");
     Sandbox box;
-    PrivateBus::writeConfig(box.path("home") + QStringLiteral("/bus.conf"));
-    const PrivateBus bus(box.path("home") + QStringLiteral("/bus.conf"));
-    REQUIRE_STARTED(bus, "dbus-daemon");
-    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-host"));
-    ASSERT_TRUE(connection.isConnected());
-    FakeWatcher watcher;
-    ASSERT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
-    ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    TrayHost host(box.path("home") + QStringLiteral("/bus.conf"));
+    REQUIRE_STARTED(host.bus, "dbus-daemon");
+    ASSERT_TRUE(host.serve(QStringLiteral("tray-host")));
+    const PrivateBus &bus = host.bus;
+    QDBusConnection &connection = host.connection;
+    const FakeWatcher &watcher = host.watcher;
 
     Store::Library library;
     Project garden = project(QStringLiteral("Garden"));
@@ -710,4 +752,335 @@ TEST(Process, TrayItemWithAHostShowsTheGhostTicksItsToolTipAndQuitsFromItsMenu)
     EXPECT_FALSE(after->session);
     ASSERT_EQ(after->projects.size(), 1);
     EXPECT_EQ(after->projects[0].sessions.size(), 1);
+}
+
+namespace {
+
+// A user at the X display: the shown top-level windows, keys and clicks through XTest.
+class Desk {
+public:
+    explicit Desk(const QString &display)
+        : m_display(XOpenDisplay(display.toLatin1().constData()))
+    {
+        // A window may go between listing it and reading it; Xlib's default handler would exit.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    }
+    ~Desk()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    Desk(const Desk &) = delete;
+    Desk &operator=(const Desk &) = delete;
+
+    bool isOpen() const { return m_display != nullptr; }
+
+    // The titles of the viewable top-level windows (without a window manager, the root's children).
+    QStringList titles() const
+    {
+        QStringList result;
+        Window root = 0, parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+            return result;
+        const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable
+                || attributes.width < 8)
+                continue;
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char *data = nullptr;
+            if (XGetWindowProperty(m_display, children[i], name, 0, 1024, False, utf8, &type, &format, &items, &after,
+                                   &data) == Success && data) {
+                result << QString::fromUtf8(reinterpret_cast<const char *>(data), int(items));
+                XFree(data);
+            }
+        }
+        if (children)
+            XFree(children);
+        return result;
+    }
+    // The window with the keyboard focus.
+    Window focusedWindow() const
+    {
+        Window window = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &window, &revert);
+        return window;
+    }
+    // The title of the window with the keyboard focus.
+    QString focused() const
+    {
+        const Window window = focusedWindow();
+        if (window == None || window == PointerRoot)
+            return {};
+        char *name = nullptr;
+        XFetchName(m_display, window, &name);
+        const QString title = name ? QString::fromLatin1(name) : QString();
+        if (name)
+            XFree(name);
+        return title;
+    }
+    // Waits until the window titled title has the keyboard, then a moment for its focus widget.
+    bool focusesOn(const QString &title) const
+    {
+        const bool done = waitUntil([&] { return focused() == title; }, 5000);
+        QThread::msleep(150);
+        return done;
+    }
+    // Waits until the windows titled title number at least count.
+    bool shows(const QString &title, qsizetype count = 1) const
+    {
+        return waitUntil([&] { return titles().count(title) >= count; }, 5000);
+    }
+
+    // A chord: the keys pressed in order and released in reverse.
+    void keys(std::initializer_list<KeySym> chord)
+    {
+        for (const KeySym key : chord)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
+        for (auto it = std::rbegin(chord); it != std::rend(chord); ++it)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, *it), False, CurrentTime);
+        XSync(m_display, False);
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text) {
+            const KeySym key = c.unicode(); // Latin-1 keysyms are their code points
+            const KeyCode code = XKeysymToKeycode(m_display, key);
+            if (XkbKeycodeToKeysym(m_display, code, 0, 0) == key)
+                keys({key});
+            else
+                keys({XK_Shift_L, key});
+        }
+    }
+    void click(int x, int y, int times = 1)
+    {
+        XTestFakeMotionEvent(m_display, 0, x, y, CurrentTime);
+        for (int i = 0; i < times; ++i) {
+            XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(m_display, 1, False, i + 1 < times ? 0 : CurrentTime);
+            XSync(m_display, False);
+            QThread::msleep(60);
+        }
+        XSync(m_display, False);
+    }
+
+private:
+    Display *m_display;
+};
+
+// Calls the tray item's Activate(x, y), as a panel does on a click.
+bool activateTray(QDBusConnection &bus, const QString &service)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                       QStringLiteral("org.kde.StatusNotifierItem"),
+                                                       QStringLiteral("Activate"));
+    call << 600 << 20;
+    return bus.call(call, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
+}
+
+// The id of the menu item labelled label in a dbusmenu layout, (ia{sv}av) on the wire.
+std::optional<int> menuItem(const QDBusArgument &layout, const QString &label)
+{
+    int id = 0;
+    QVariantMap properties;
+    layout.beginStructure();
+    layout >> id >> properties;
+    std::optional<int> found;
+    if (properties.value(QStringLiteral("label")).toString() == label)
+        found = id;
+    layout.beginArray();
+    while (!layout.atEnd()) {
+        QDBusVariant child;
+        layout >> child;
+        const std::optional<int> inChild = menuItem(child.variant().value<QDBusArgument>(), label);
+        if (!found)
+            found = inChild;
+    }
+    layout.endArray();
+    layout.endStructure();
+    return found;
+}
+
+// Clicks the item of the tray item's menu labelled label, as a panel does.
+::testing::AssertionResult clickTrayMenuItem(QDBusConnection &bus, const QString &service, const QString &label)
+{
+    const std::optional<QVariant> menu = itemProperty(bus, service, QStringLiteral("Menu"));
+    if (!menu)
+        return ::testing::AssertionFailure() << "no menu";
+    const QString path = menu->value<QDBusObjectPath>().path();
+    QDBusMessage layout = QDBusMessage::createMethodCall(service, path, QStringLiteral("com.canonical.dbusmenu"),
+                                                         QStringLiteral("GetLayout"));
+    layout << 0 << -1 << QStringList();
+    const QDBusMessage reply = bus.call(layout, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+        return ::testing::AssertionFailure() << "no layout at " << path.toStdString();
+    const std::optional<int> id = menuItem(reply.arguments().at(1).value<QDBusArgument>(), label);
+    if (!id)
+        return ::testing::AssertionFailure() << "no item " << label.toStdString();
+    QDBusMessage event = QDBusMessage::createMethodCall(service, path, QStringLiteral("com.canonical.dbusmenu"),
+                                                        QStringLiteral("Event"));
+    event << *id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << uint(0);
+    bus.call(event, QDBus::Block, 2000); // the process may end before it answers
+    return ::testing::AssertionSuccess();
+}
+
+enum class Quit { bySignal, byKey, byTrayMenu };
+
+// Where the main window, at the screen's corner without a window manager, shows the first list's
+// row and the list's deadline button.
+constexpr int firstListX = 336, firstListY = 198;
+constexpr int deadlineX = 479, deadlineY = 131;
+
+} // namespace
+
+// Whatever is open, SIGTERM (or Ctrl+Q) ends the process with 0 within 2 s, after logging the
+// running session and writing the backup of the final file.
+TEST(Process, QuitEndsTheProcessWhateverIsOpen)
+{
+    const XServer x;
+    REQUIRE_STARTED(x, "Xvfb");
+    Desk desk(x.display());
+    ASSERT_TRUE(desk.isOpen());
+    QTemporaryDir busDir;
+    TrayHost host(busDir.filePath(QStringLiteral("bus.conf")));
+    REQUIRE_STARTED(host.bus, "dbus-daemon");
+    ASSERT_TRUE(host.serve(QStringLiteral("quit-host")));
+    const PrivateBus &bus = host.bus;
+    QDBusConnection &connection = host.connection;
+    const FakeWatcher &watcher = host.watcher;
+
+    const QString settings = QStringLiteral("Vantlo Settings");
+    const QString main = QStringLiteral("Vantlo"); // also the tray panel's and the popover's title
+    Window mainWindow = None;
+    struct Case {
+        const char *name;
+        std::function<void(Desk &, const QString &home, const QString &tray)> open;
+        Quit quit = Quit::bySignal;
+    };
+    auto form = [](Desk &d) {
+        d.keys({XK_Control_L, XK_Shift_L, XK_N});
+        EXPECT_TRUE(d.focusesOn(QStringLiteral("New Project")));
+    };
+    auto logoDialog = [form](Desk &d) {
+        form(d);
+        d.keys({XK_Tab}); // from the name field to "Choose Logo…"
+        d.keys({XK_space});
+        EXPECT_TRUE(d.focusesOn(QStringLiteral("Choose Project Logo")));
+    };
+    auto listWindow = [](Desk &d) {
+        d.click(firstListX, firstListY, 2);
+        EXPECT_TRUE(d.focusesOn(QStringLiteral("Garden")));
+    };
+    auto settingsWindow = [settings](Desk &d) {
+        d.keys({XK_Control_L, XK_comma});
+        EXPECT_TRUE(d.focusesOn(settings));
+    };
+    auto trayPanel = [&connection, main](Desk &d, const QString &tray) {
+        const qsizetype before = d.titles().count(main);
+        EXPECT_TRUE(activateTray(connection, tray));
+        EXPECT_TRUE(d.shows(main, before + 1));
+    };
+    const Case cases[] = {
+        {"main window only", [](Desk &, const QString &, const QString &) {}},
+        {"settings", [&](Desk &d, const QString &, const QString &) { settingsWindow(d); }},
+        {"list window", [&](Desk &d, const QString &, const QString &) { listWindow(d); }},
+        {"project form", [&](Desk &d, const QString &, const QString &) { form(d); }},
+        {"logo file dialog", [&](Desk &d, const QString &, const QString &) { logoDialog(d); }},
+        {"alert over the logo dialog and the form",
+         [&](Desk &d, const QString &home, const QString &) {
+             logoDialog(d);
+             d.type(home + QStringLiteral("/bad.png"));
+             // A Return may first take the file name's completion.
+             const QString alert = QStringLiteral("Could not open logo");
+             for (int i = 0; i < 3 && !d.titles().contains(alert); ++i) {
+                 d.keys({XK_Return});
+                 waitUntil([&] { return d.titles().contains(alert); }, 1500);
+             }
+             EXPECT_TRUE(d.shows(alert));
+         }},
+        {"deadline popover",
+         [&](Desk &d, const QString &, const QString &) {
+             d.click(deadlineX, deadlineY);
+             EXPECT_TRUE(d.shows(main, 2));
+         }},
+        {"tray panel", [&](Desk &d, const QString &, const QString &tray) { trayPanel(d, tray); }},
+        {"list window, settings and tray panel at once",
+         [&](Desk &d, const QString &, const QString &tray) {
+             listWindow(d);
+             settingsWindow(d); // from the list window
+             trayPanel(d, tray);
+         }},
+        {"Ctrl+Q with Settings focused", [&](Desk &d, const QString &, const QString &) { settingsWindow(d); }, Quit::byKey},
+        {"the tray menu's Quit Vantlo with Settings open",
+         [&](Desk &d, const QString &, const QString &) { settingsWindow(d); }, Quit::byTrayMenu},
+        {"the tray panel's Quit by its key",
+         [&](Desk &d, const QString &, const QString &tray) {
+             trayPanel(d, tray);
+             EXPECT_TRUE(waitUntil([&] { return d.focused() == main && d.focusedWindow() != mainWindow; }));
+         },
+         Quit::byKey},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        const Project garden = project(QStringLiteral("Garden"));
+        const Instant started = wallClock() - 100;
+        Store::Library library;
+        library.projects = {garden};
+        library.session = runningSession(garden.id, started);
+        box.writeLibrary(library);
+        box.writeConf("lastProject=" + uuid::text(garden.id).toLatin1() + "\n");
+        writeBytes(box.path("home") + QStringLiteral("/bad.png"), "not an image");
+
+        const qsizetype items = watcher.items().size();
+        QProcessEnvironment env = box.environment(QStringLiteral("xcb"), x.display());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        auto vantlo = box.launch(env);
+        ASSERT_TRUE(waitUntil([&] { return watcher.items().size() > items || vantlo->state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(desk.focusesOn(main));
+        mainWindow = desk.focusedWindow();
+        c.open(desk, box.path("home"), watcher.items().last());
+
+        QElapsedTimer clock;
+        clock.start();
+        switch (c.quit) {
+        case Quit::bySignal:
+            ::kill(pid_t(vantlo->processId()), SIGTERM);
+            break;
+        case Quit::byKey:
+            desk.keys({XK_Control_L, XK_q});
+            break;
+        case Quit::byTrayMenu:
+            EXPECT_TRUE(clickTrayMenuItem(connection, watcher.items().last(), QStringLiteral("Quit Vantlo")));
+            break;
+        }
+        const bool ended = vantlo->waitForFinished(10000);
+        const qint64 took = clock.elapsed();
+        if (!ended) {
+            vantlo->kill();
+            vantlo->waitForFinished(5000);
+            ADD_FAILURE() << "still running 10 s after the quit";
+            continue;
+        }
+        EXPECT_LT(took, 2000);
+        EXPECT_EQ(vantlo->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vantlo->exitCode(), 0);
+        const auto after = box.library();
+        ASSERT_TRUE(after);
+        EXPECT_FALSE(after->session);
+        ASSERT_EQ(after->projects.size(), 1);
+        ASSERT_EQ(after->projects[0].sessions.size(), 1);
+        EXPECT_EQ(after->projects[0].sessions[0].start, started);
+        ASSERT_FALSE(box.newestBackup().isEmpty());
+        EXPECT_EQ(readBytes(box.newestBackup()), readBytes(box.libraryPath()));
+        // No window of this run is left for the next.
+        EXPECT_TRUE(waitUntil([&] { return desk.titles().isEmpty(); }, 5000)) << desk.titles().join(u',').toStdString();
+    }
 }

@@ -2,7 +2,9 @@
 
 #include "look_fixture.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,31 @@ TEST_F(LogoImageTest, ShownAspectFit)
     EXPECT_TRUE(colorNear(image.pixelColor(1, 11), QColor(200, 0, 0)));
     EXPECT_EQ(qAlpha(image.pixel(20, 5)), 0); // not cropped, not stretched
     EXPECT_EQ(qAlpha(image.pixel(20, 34)), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Stored vector bytes (a library edited by hand) draw without the file they point at.
+TEST_F(LogoImageTest, StoredSvgBytesReadNoOtherFile)
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret.png"));
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngBytes(QSize(40, 40), Qt::red));
+    file.close();
+    const QByteArray svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                                          "width=\"40\" height=\"40\"><rect width=\"40\" height=\"40\" fill=\"#0000ff\"/>"
+                                          "<image width=\"40\" height=\"40\" xlink:href=\"%1\"/></svg>")
+                               .arg(secret)
+                               .toUtf8();
+    const std::optional<QImage> image = LogoImage::decode(svg);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(QColor(image->pixel(20, 20)), QColor(Qt::blue));
+    // Compressed or broken vector bytes are no image.
+    EXPECT_FALSE(LogoImage::decode(svg.left(svg.size() - 3)));
 }
 
 } // namespace

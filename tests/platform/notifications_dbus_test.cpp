@@ -44,6 +44,7 @@ public:
 
     QList<Call> calls;
     bool hang = false;
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
 
     FakeServer()
         : m_bus(newConnection())
@@ -85,7 +86,7 @@ public Q_SLOTS:
         specVersion = QStringLiteral("1.2");
         return QStringLiteral("fake");
     }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    QStringList GetCapabilities() { return capabilities; }
     void CloseNotification(uint) {}
 
 private:
@@ -152,6 +153,38 @@ TEST_F(NotificationBus, DueRequestReachesNotify)
                                        {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}}));
     EXPECT_EQ(call.timeout, -1);
     EXPECT_EQ(centre.pendingIdentifiers(), (QStringList{QStringLiteral("deadline-a-0")}));
+}
+
+TEST_F(NotificationBus, TheBodyIsEscapedOnlyForAServerThatReadsMarkup)
+{
+    const QString body = QStringLiteral("Due today in <b>R&D</b> <img src=\"/dev/zero\">. &amp;");
+    const QString escaped = QStringLiteral("Due today in &lt;b&gt;R&amp;D&lt;/b&gt; &lt;img src=\"/dev/zero\"&gt;. &amp;amp;");
+    for (const bool markup : {false, true}) {
+        FakeServer server;
+        if (markup)
+            server.capabilities << QStringLiteral("body-markup");
+        DesktopNotificationCentre centre(QDBusConnection::sessionBus(), clock());
+        NotificationRequest due = request(QStringLiteral("deadline-a-0"), now);
+        due.title = QStringLiteral("<b>x</b> & <a href=\"x\">y</a>");
+        due.body = body;
+        centre.add(due);
+        expectCalls(server, 1);
+        ASSERT_EQ(server.calls.size(), 1);
+        EXPECT_EQ(server.calls[0].summary, due.title) << markup; // a summary is plain text to every server
+        EXPECT_EQ(server.calls[0].actions[1], due.title) << markup;
+        EXPECT_EQ(server.calls[0].body, markup ? escaped : body) << markup;
+        // Two due at once after the answer keep their order and form.
+        due.id = QStringLiteral("deadline-b-0");
+        centre.add(due);
+        due.id = QStringLiteral("deadline-c-0");
+        due.body = QStringLiteral("plain");
+        centre.add(due);
+        expectCalls(server, 3);
+        ASSERT_EQ(server.calls.size(), 3);
+        EXPECT_EQ(server.calls[1].body, markup ? escaped : body);
+        EXPECT_EQ(server.calls[2].body, QStringLiteral("plain"));
+        now += 1;
+    }
 }
 
 TEST_F(NotificationBus, MissedWhileAsleepFiresOnceBeforeItsRemoval)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -204,3 +205,75 @@ TEST_F(ProjectLogoTest, FilterNamesEveryTypeInBothCases)
 }
 
 } // namespace
+
+// An SVG that reaches for other files renders without them: a red PNG beside it, referenced in every
+// way the renderer might follow, never shows; the drawing's own and inline parts still do.
+TEST_F(ProjectLogoTest, AnSvgReadsNothingOutsideItsFile)
+{
+    QImage red(40, 40, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    const QString secret = save(QStringLiteral("secret.png"), red, "PNG");
+    const QString secretUrl = QUrl::fromLocalFile(secret).toString();
+    // Relative references would resolve beside the secret.
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QByteArray green;
+    {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(QColor(0, 200, 0));
+        QBuffer buffer(&green);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const QString inlineGreen = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(green.toBase64());
+    const QString head = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                                        "width=\"40\" height=\"40\">");
+    struct Case {
+        const char *name;
+        QString body;
+        QString prologue = QString();
+    };
+    const Case cases[] = {
+        {"absolute path", QStringLiteral("<image x=\"0\" y=\"0\" width=\"40\" height=\"40\" xlink:href=\"%1\"/>").arg(secret)},
+        {"href", QStringLiteral("<image x=\"0\" y=\"0\" width=\"40\" height=\"40\" href=\"%1\"/>").arg(secret)},
+        {"file URL", QStringLiteral("<image x=\"0\" y=\"0\" width=\"40\" height=\"40\" xlink:href=\"%1\"/>").arg(secretUrl)},
+        {"relative path", QStringLiteral("<image x=\"0\" y=\"0\" width=\"40\" height=\"40\" xlink:href=\"secret.png\"/>")},
+        {"xml:base", QStringLiteral("<g xml:base=\"%1/\"><image x=\"0\" y=\"0\" width=\"40\" height=\"40\" "
+                                    "xlink:href=\"secret.png\"/></g>").arg(dir.path())},
+        {"external entity", QStringLiteral("<image x=\"0\" y=\"0\" width=\"40\" height=\"40\" xlink:href=\"&where;\"/>"),
+         QStringLiteral("<!DOCTYPE svg [<!ENTITY where SYSTEM \"%1\">]>").arg(secret)},
+        {"vector data URI", QStringLiteral("<image x=\"0\" y=\"0\" width=\"40\" height=\"40\" xlink:href=\"data:image/svg+xml;base64,%1\"/>")
+                                .arg(QString::fromLatin1((head + QStringLiteral("<image width=\"40\" height=\"40\" xlink:href=\"%1\"/></svg>")
+                                                                      .arg(secret)).toUtf8().toBase64()))},
+    };
+    for (const Case &c : cases) {
+        // The inline image and the drawing's own rectangle stay.
+        const QByteArray bytes = (c.prologue + head + c.body
+                                  + QStringLiteral("<image x=\"0\" y=\"0\" width=\"10\" height=\"10\" xlink:href=\"%1\"/>").arg(inlineGreen)
+                                  + QStringLiteral("<rect x=\"30\" y=\"30\" width=\"10\" height=\"10\" fill=\"#0000ff\"/></svg>"))
+                                     .toUtf8();
+        const ProjectLogo::Result result = ProjectLogo::png(write(QStringLiteral("logo.svg"), bytes));
+        if (result.error) {
+            // Refusing the whole file is as good as leaving the reference out.
+            EXPECT_EQ(*result.error, ProjectLogo::description(ProjectLogo::LogoError::unreadable)) << c.name;
+            continue;
+        }
+        const QImage image = decoded(result);
+        ASSERT_EQ(image.size(), QSize(160, 160)) << c.name;
+        int redPixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                redPixels += QColor(image.pixel(x, y)).red() > 200 ? 1 : 0;
+        EXPECT_EQ(redPixels, 0) << c.name;
+        EXPECT_GT(QColor(image.pixel(20, 20)).green(), 150) << c.name;
+        EXPECT_GT(QColor(image.pixel(150, 150)).blue(), 200) << c.name;
+    }
+    // The same file's red reaches the logo when it is inline: the check above can see it.
+    QDir::setCurrent(working);
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString inlineRed = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(file.readAll().toBase64());
+    const QImage shown = decoded(ProjectLogo::png(write(QStringLiteral("inline.svg"),
+        (head + QStringLiteral("<image x=\"0\" y=\"0\" width=\"40\" height=\"40\" xlink:href=\"%1\"/></svg>").arg(inlineRed)).toUtf8())));
+    EXPECT_GT(QColor(shown.pixel(80, 80)).red(), 200);
+}
