@@ -1,6 +1,8 @@
 #include "app_logo.h"
 #include "delegate.h"
+#include "desktop_session.h"
 #include "services.h"
+#include "test_commands.h"
 #include "single_instance.h"
 #include "termination_signals.h"
 #include "tray_item.h"
@@ -22,14 +24,27 @@ int main(int argc, char **argv)
 {
     QApplication::setOrganizationName(QStringLiteral("Kelvor"));
     QApplication::setApplicationName(QStringLiteral("Vantlo"));
+    // Native on Wayland, else X11, unless the user names a platform; what the
+    // application starts gets the user's environment back.
+    const bool choosePlatform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (choosePlatform) {
+        const QByteArray plugins = DesktopSession::platformPlugins(
+            qEnvironmentVariable("XDG_SESSION_TYPE"), !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"),
+            !qEnvironmentVariableIsEmpty("DISPLAY"));
+        if (!plugins.isEmpty())
+            qputenv("QT_QPA_PLATFORM", plugins);
+    }
     QApplication app(argc, argv);
+    if (choosePlatform)
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setDesktopFileName(QStringLiteral("example.pelmar.Vantlo"));
     QApplication::setWindowIcon(AppLogo::icon());
     QApplication::setQuitOnLastWindowClosed(Delegate::shouldTerminateAfterLastWindowClosed());
 
     // Before anything else may be asked to quit; a signal waits in the pipe until the loop runs.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::quitRequested, &app, [] { QCoreApplication::quit(); });
+    // exit(), not quit(): Qt 6 asks every window to close first and gives up if one refuses.
+    QObject::connect(&termination, &TerminationSignals::quitRequested, &app, [] { QCoreApplication::exit(0); });
 
     // A second launch asks the first to reopen and leaves before any store exists.
     SingleInstance instance(SingleInstance::socketPath(QStringLiteral("example.pelmar.Vantlo")));
@@ -77,6 +92,9 @@ int main(int argc, char **argv)
         QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                          [&delegate] { delegate.shouldHandleReopen(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });
+        std::unique_ptr<TestCommands> testCommands;
+        if (TestCommands::wanted())
+            testCommands = std::make_unique<TestCommands>(windows);
         QTimer::singleShot(0, &delegate, [&delegate, &windows] {
             delegate.launched();
             windows.showMain();

@@ -3,6 +3,7 @@
 // temporary XDG folders; the X11 case needs Xvfb and fails without it when
 // CI=true.
 #include "fake_status_watcher.h"
+#include "process_support.h"
 #include "library_json.h"
 #include "uuid.h"
 #include "store.h"
@@ -33,40 +34,6 @@ namespace {
 
 constexpr double day = 86400;
 const QString socketName = QStringLiteral("example.pelmar.Vantlo");
-
-Instant wallClock()
-{
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000 - unixEpochOffset;
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(); // QProcess learns of an exit here
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // Home, data, config and runtime folders of one run.
 class Sandbox {
