@@ -198,6 +198,15 @@ public:
 
     QByteArray log() const { return readBytes(logPath()); }
     QList<Toplevel> toplevels() const { return toplevelsOf(log()); }
+    // What the client said besides its protocol log.
+    QByteArray messages() const
+    {
+        QByteArray kept;
+        for (const QByteArray &line : log().split('\n'))
+            if (!line.startsWith('[') && !line.trimmed().isEmpty())
+                kept += line + '\n';
+        return kept.right(4000);
+    }
     // The open toplevels of that title.
     QList<Toplevel> open(const QString &title) const
     {
@@ -214,10 +223,12 @@ public:
         if (!running())
             return ::testing::AssertionFailure() << "not running";
         ::kill(pid_t(app().processId()), SIGTERM);
-        if (!app().waitForFinished(10000))
-            return ::testing::AssertionFailure() << "still running 10 s after SIGTERM";
+        // The fakes on this side of the bus keep answering while it quits.
+        if (!waitUntil([&] { return !running(); }, 10000))
+            return ::testing::AssertionFailure() << "still running 10 s after SIGTERM\n" << messages().toStdString();
         if (app().exitStatus() != QProcess::NormalExit || app().exitCode() != 0)
-            return ::testing::AssertionFailure() << "exit status " << app().exitStatus() << " code " << app().exitCode();
+            return ::testing::AssertionFailure() << "exit status " << app().exitStatus() << " code " << app().exitCode()
+                                                 << "\n" << messages().toStdString();
         return ::testing::AssertionSuccess();
     }
 
