@@ -18,6 +18,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -100,6 +102,13 @@ int main(int argc, char **argv)
             windows.showMain();
         });
         code = QApplication::exec();
+    }
+    // Qt 6.4's Wayland client can deadlock tearing its display down (its event thread
+    // waits on a read that the ended loop never finishes). Everything of ours is saved
+    // and destroyed by now: leave without the application's destructor.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(nullptr);
+        std::_Exit(code);
     }
     return code;
 }
