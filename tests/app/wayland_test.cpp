@@ -355,6 +355,11 @@ TEST(Wayland, RunsNativelyAsksTheSessionForIdleTimeIgnoresPinningAndQuitsOnSigte
     EXPECT_FALSE(after->session);
     ASSERT_EQ(after->projects[0].sessions.size(), 1);
     EXPECT_GE(after->projects[0].sessions[0].seconds, 100);
+    // The backup written on the way out holds the saved session.
+    const QFileInfoList backups = QDir(run.path("data") + QStringLiteral("/Kelvor/Backups"))
+                                      .entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Time);
+    ASSERT_FALSE(backups.isEmpty());
+    EXPECT_EQ(readBytes(backups.first().filePath()), readBytes(run.libraryPath()));
 }
 
 TEST(Wayland, AListWindowOpensAndCloses)
