@@ -58,14 +58,8 @@ public:
     QProcessEnvironment environment(const QString &platform = QStringLiteral("offscreen"),
                                     const QString &display = QString()) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("HOME"), path("home"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        QProcessEnvironment env =
+            runEnvironment(m_dir.path(), {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"});
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
@@ -126,22 +120,6 @@ private:
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return ::testing::AssertionFailure() << "exit status " << process.exitStatus() << " code " << process.exitCode();
     return ::testing::AssertionSuccess();
-}
-
-Project project(const QString &name)
-{
-    TodoItem item;
-    item.id = QUuid::createUuid();
-    item.text = QStringLiteral("Water the beans");
-    TodoList list;
-    list.id = QUuid::createUuid();
-    list.title = QStringLiteral("Beds");
-    list.items = {item};
-    Project p;
-    p.id = QUuid::createUuid();
-    p.name = name;
-    p.lists = {list};
-    return p;
 }
 
 DeletedEntry trashedTask(const Project &from, Instant deletedAt)

@@ -255,15 +255,9 @@ private:
 
     QProcessEnvironment childEnvironment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM",
-                                 "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "WAYLAND_DEBUG"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("HOME"), path("home"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        QProcessEnvironment env = runEnvironment(m_dir.path(), {"DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
+                                                                "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+                                                                "XDG_CURRENT_DESKTOP", "WAYLAND_DEBUG"});
         env.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandSocket);
         return env;
     }
@@ -279,27 +273,11 @@ private:
 
 #define START_DESKTOP(run) VANTLO_REQUIRE((run).startDesktop(), "weston or dbus-daemon did not start")
 
-Project gardenProject()
-{
-    TodoItem item;
-    item.id = QUuid::createUuid();
-    item.text = QStringLiteral("Water the beans");
-    TodoList list;
-    list.id = QUuid::createUuid();
-    list.title = QStringLiteral("Beds");
-    list.items = {item};
-    Project p;
-    p.id = QUuid::createUuid();
-    p.name = QStringLiteral("Garden");
-    p.lists = {list};
-    return p;
-}
-
 // A library of the one project Garden, written for the run; sinceSeconds: its timer
 // runs since that many seconds.
 Project withGarden(WaylandRun &run, std::optional<double> sinceSeconds = std::nullopt)
 {
-    const Project project = gardenProject();
+    const Project project = ::project(QStringLiteral("Garden"));
     Store::Library library;
     library.projects = {project};
     if (sinceSeconds) {
