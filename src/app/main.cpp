@@ -49,8 +49,8 @@ int main(int argc, char **argv)
     QObject::connect(&termination, &TerminationSignals::quitRequested, &app, [] { QCoreApplication::exit(0); });
 
     // A second launch asks the first to reopen and leaves before any store exists.
-    SingleInstance instance(SingleInstance::socketPath(QStringLiteral("example.pelmar.Vantlo")));
-    if (instance.claim() == SingleInstance::Role::secondary)
+    auto instance = std::make_unique<SingleInstance>(SingleInstance::socketPath(QStringLiteral("example.pelmar.Vantlo")));
+    if (instance->claim() == SingleInstance::Role::secondary)
         return 0;
 
     int code = 0;
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
                          &QCoreApplication::quit, Qt::QueuedConnection);
         if (QSystemTrayIcon *icon = tray.icon())
             icon->setContextMenu(&trayMenu);
-        QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+        QObject::connect(instance.get(), &SingleInstance::reopenRequested, &delegate,
                          [&delegate] { delegate.shouldHandleReopen(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });
         std::unique_ptr<TestCommands> testCommands;
@@ -105,7 +105,8 @@ int main(int argc, char **argv)
     }
     // Qt 6.4's Wayland client can deadlock tearing its display down (its event thread
     // waits on a read that the ended loop never finishes). Everything of ours is saved
-    // and destroyed by now: leave without the application's destructor.
+    // and destroyed by now, the socket last: leave without the application's destructor.
+    instance.reset();
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         std::fflush(nullptr);
         std::_Exit(code);

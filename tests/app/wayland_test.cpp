@@ -328,6 +328,7 @@ TEST(Wayland, RunsNativelyAsksTheSessionForIdleTimeIgnoresPinningAndQuitsOnSigte
     EXPECT_EQ(run.open(QStringLiteral("Vantlo")).size(), 1);
 
     ASSERT_TRUE(run.quits());
+    EXPECT_FALSE(QFileInfo::exists(run.path("run") + QStringLiteral("/example.pelmar.Vantlo"))); // its socket is gone
     const auto after = run.library();
     ASSERT_TRUE(after);
     EXPECT_FALSE(after->session);
