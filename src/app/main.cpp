@@ -102,14 +102,15 @@ int main(int argc, char **argv)
             windows.showMain();
         });
         code = QApplication::exec();
-    }
-    // Qt 6.4's Wayland client can deadlock tearing its display down (its event thread
-    // waits on a read that the ended loop never finishes). Everything of ours is saved
-    // and destroyed by now, the socket last: leave without the application's destructor.
-    instance.reset();
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        std::fflush(nullptr);
-        std::_Exit(code);
+        // Qt 6.4's Wayland client races its own teardown: a frame callback can reach a
+        // window being destroyed, and the display's event thread can wait for ever on a
+        // read. Everything is saved by now (the store and the settings write at once, the
+        // quit logged the session and wrote the backup): there, leave without tearing down.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            instance.reset();
+            std::fflush(nullptr);
+            std::_Exit(code);
+        }
     }
     return code;
 }
