@@ -1,6 +1,8 @@
 #include "app_logo.h"
 #include "delegate.h"
+#include "desktop_session.h"
 #include "services.h"
+#include "test_commands.h"
 #include "single_instance.h"
 #include "termination_signals.h"
 #include "tray_item.h"
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -21,7 +25,19 @@ int main(int argc, char **argv)
 {
     QApplication::setOrganizationName(QStringLiteral("Kelvor"));
     QApplication::setApplicationName(QStringLiteral("Vantlo"));
+    // Native on Wayland, else X11, unless the user names a platform; what the
+    // application starts gets the user's environment back.
+    const bool choosePlatform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (choosePlatform) {
+        const QByteArray plugins = DesktopSession::platformPlugins(
+            qEnvironmentVariable("XDG_SESSION_TYPE"), !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"),
+            !qEnvironmentVariableIsEmpty("DISPLAY"));
+        if (!plugins.isEmpty())
+            qputenv("QT_QPA_PLATFORM", plugins);
+    }
     QApplication app(argc, argv);
+    if (choosePlatform)
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setDesktopFileName(QStringLiteral("example.pelmar.Vantlo"));
     QApplication::setWindowIcon(AppLogo::icon());
     QApplication::setQuitOnLastWindowClosed(Delegate::shouldTerminateAfterLastWindowClosed());
@@ -32,8 +48,8 @@ int main(int argc, char **argv)
     QObject::connect(&termination, &TerminationSignals::quitRequested, &app, [&quit] { quit(); });
 
     // A second launch asks the first to reopen and leaves before any store exists.
-    SingleInstance instance(SingleInstance::socketPath(QStringLiteral("example.pelmar.Vantlo")));
-    if (instance.claim() == SingleInstance::Role::secondary)
+    auto instance = std::make_unique<SingleInstance>(SingleInstance::socketPath(QStringLiteral("example.pelmar.Vantlo")));
+    if (instance->claim() == SingleInstance::Role::secondary)
         return 0;
 
     int code = 0;
@@ -72,15 +88,27 @@ int main(int argc, char **argv)
         // The tray's menu, for hosts that offer one.
         QObject::connect(&tray, &TrayItem::openRequested, &vantlo, reveal);
         QObject::connect(&tray, &TrayItem::quitRequested, &delegate, &Delegate::quit, Qt::QueuedConnection);
-        QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+        QObject::connect(instance.get(), &SingleInstance::reopenRequested, &delegate,
                          [&delegate] { delegate.shouldHandleReopen(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });
+        std::unique_ptr<TestCommands> testCommands;
+        if (TestCommands::wanted())
+            testCommands = std::make_unique<TestCommands>(windows);
         QTimer::singleShot(0, &delegate, [&delegate, &windows] {
             delegate.launched();
             windows.showMain();
         });
         code = QApplication::exec();
         quit = [] { QCoreApplication::exit(0); };
+        // Qt 6.4's Wayland client races its own teardown: a frame callback can reach a
+        // window being destroyed, and the display's event thread can wait for ever on a
+        // read. Everything is saved by now (the store and the settings write at once, the
+        // quit logged the session and wrote the backup): there, leave without tearing down.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            instance.reset();
+            std::fflush(nullptr);
+            std::_Exit(code);
+        }
     }
     return code;
 }

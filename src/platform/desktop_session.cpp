@@ -24,4 +24,11 @@ Kind kind(const Facts &facts)
     return Kind::other;
 }
 
+QByteArray platformPlugins(const QString &sessionType, bool waylandDisplay, bool xDisplay)
+{
+    if (waylandDisplay && sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
+        return xDisplay ? QByteArrayLiteral("wayland;xcb") : QByteArrayLiteral("wayland");
+    return xDisplay ? QByteArrayLiteral("xcb") : QByteArray();
+}
+
 } // namespace DesktopSession

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -23,5 +24,11 @@ Facts current();
 // A Wayland session wins even when Qt itself runs on XWayland (xcb): X11
 // services there see only X clients.
 Kind kind(const Facts &facts);
+
+// The Qt platform plugins to try, for QT_QPA_PLATFORM when the user names none:
+// native Wayland in a Wayland session with a Wayland display (then X11, should
+// the plugin or the compositor fail), else X11 where there is an X display.
+// Empty where neither holds: Qt's own choice stands.
+QByteArray platformPlugins(const QString &sessionType, bool waylandDisplay, bool xDisplay);
 
 } // namespace DesktopSession

@@ -3,6 +3,7 @@
 // temporary XDG folders; the X11 case needs Xvfb and fails without it when
 // CI=true.
 #include "fake_status_watcher.h"
+#include "process_support.h"
 #include "library_json.h"
 #include "uuid.h"
 #include "store.h"
@@ -45,40 +46,6 @@ namespace {
 constexpr double day = 86400;
 const QString socketName = QStringLiteral("example.pelmar.Vantlo");
 
-Instant wallClock()
-{
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000 - unixEpochOffset;
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(); // QProcess learns of an exit here
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 // A child that outlives a crashed test would hold ctest's output pipe open.
 void diesWithTheTest(QProcess &process)
 {
@@ -108,14 +75,8 @@ public:
     QProcessEnvironment environment(const QString &platform = QStringLiteral("offscreen"),
                                     const QString &display = QString()) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("HOME"), path("home"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        QProcessEnvironment env =
+            runEnvironment(m_dir.path(), {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"});
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
@@ -177,22 +138,6 @@ private:
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return ::testing::AssertionFailure() << "exit status " << process.exitStatus() << " code " << process.exitCode();
     return ::testing::AssertionSuccess();
-}
-
-Project project(const QString &name)
-{
-    TodoItem item;
-    item.id = QUuid::createUuid();
-    item.text = QStringLiteral("Water the beans");
-    TodoList list;
-    list.id = QUuid::createUuid();
-    list.title = QStringLiteral("Beds");
-    list.items = {item};
-    Project p;
-    p.id = QUuid::createUuid();
-    p.name = name;
-    p.lists = {list};
-    return p;
 }
 
 DeletedEntry trashedTask(const Project &from, Instant deletedAt)
