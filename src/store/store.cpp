@@ -244,8 +244,11 @@ bool Store::commit(const Library &library, bool restoring)
         setErrorMessage(QStringLiteral("Could not save changes. ") + *error);
         return false;
     }
-    if (!m_pendingEdit)
-        m_pendingEdit.emplace().kind = m_batchKind;
+    if (!m_pendingEdit) {
+        Edit edit;
+        edit.kind = m_batchKind;
+        m_pendingEdit = std::move(edit);
+    }
     m_pendingEdit->collect(before, m_committed);
     signal(Signal::committed);
     if (!m_committed.projects.isEmpty()) {
