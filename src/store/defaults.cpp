@@ -253,7 +253,8 @@ QMap<QString, QString> Defaults::dictionary(const QString &key) const
 
 void Defaults::set(const QString &key, const QVariant &value)
 {
-    if (!find(key))
+    // Keys under a group ("main/mainPinned") are a window's own state, outside the table.
+    if (!key.contains(u'/') && !find(key))
         qWarning("Defaults: writing the unknown preference key %s", qUtf8Printable(key));
     // INI reads values back as text: a stored "true" is the bool true written earlier.
     const QVariant old = raw(key);

@@ -3,14 +3,13 @@
 #include "colors.h"
 #include "look.h"
 #include "symbols.h"
+#include "x11_window.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -19,21 +18,7 @@ void setSticky(QWindow *window, bool sticky)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display *display = x11 ? x11->display() : nullptr;
-    if (!display)
-        return;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = Window(window->winId());
-    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = sticky ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
-    event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_STICKY", False));
-    event.xclient.data.l[3] = 1; // a normal application
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
-    XFlush(display);
+    X11Window::setSticky(window->winId(), sticky);
 }
 
 } // namespace
