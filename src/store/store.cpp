@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -249,7 +250,10 @@ bool Store::commit(const Library &library, bool restoring)
         edit.kind = m_batchKind;
         m_pendingEdit = std::move(edit);
     }
-    m_pendingEdit->collect(before, m_committed);
+    // The ids are worked out only for someone to hear them.
+    static const QMetaMethod editedSignal = QMetaMethod::fromSignal(&Store::edited);
+    if (isSignalConnected(editedSignal))
+        m_pendingEdit->collect(before, m_committed);
     signal(Signal::committed);
     if (!m_committed.projects.isEmpty()) {
         scheduleBackup();

@@ -323,6 +323,7 @@ private:
     std::optional<std::pair<qsizetype, qsizetype>> locateList(QUuid listID) const;
     void announce(const QString &text);
     bool rewind(Change &change, bool undoing);
+    void timerOnly();
     void setNotice(std::optional<Notice> notice);
     void clearHistory();
 

@@ -23,6 +23,25 @@ void collectRecords(const QList<Record> &before, const QList<Record> &after, QSe
 {
     if (before.isSharedWith(after))
         return;
+    // Shared texts and lists make most records the very same at once.
+    const auto differs = [](const Record &was, const Record &record) {
+        return !RecordFields::unchanged(was, record) && !(was == record);
+    };
+    // The usual edit keeps every record in its place: compare them pairwise.
+    if (before.size() == after.size()) {
+        qsizetype i = 0;
+        while (i < after.size() && before[i].id == after[i].id)
+            ++i;
+        if (i == after.size()) {
+            for (i = 0; i < after.size(); ++i) {
+                if (differs(before[i], after[i])) {
+                    ids.insert(after[i].id);
+                    nested(after[i], &before[i]);
+                }
+            }
+            return;
+        }
+    }
     const QHash<QUuid, qsizetype> old = indexByID(before);
     QSet<QUuid> seen;
     seen.reserve(after.size());
@@ -39,7 +58,7 @@ void collectRecords(const QList<Record> &before, const QList<Record> &after, QSe
         }
         kept.append(record.id);
         const Record &was = before[*found];
-        if (!(was == record)) {
+        if (differs(was, record)) {
             ids.insert(record.id);
             nested(record, &was);
         }

@@ -206,6 +206,13 @@ std::optional<QString> Store::redoLabel() const
     return m_redoStack.last().label;
 }
 
+void Store::timerOnly()
+{
+    // A failed rewind may still have stopped the timer, which saved on its own.
+    if (m_pendingEdit)
+        m_pendingEdit->kind = Edit::Kind::timer;
+}
+
 void Store::undo()
 {
     if (m_undoStack.isEmpty())
@@ -213,7 +220,7 @@ void Store::undo()
     const Batch batch(this, Edit::Kind::undo);
     Change change = m_undoStack.last();
     if (!rewind(change, true))
-        return;
+        return timerOnly();
     m_undoStack.removeLast();
     m_redoStack.append(change);
     signal(Signal::history);
@@ -227,7 +234,7 @@ void Store::redo()
     const Batch batch(this, Edit::Kind::redo);
     Change change = m_redoStack.last();
     if (!rewind(change, false))
-        return;
+        return timerOnly();
     m_redoStack.removeLast();
     change.key.reset();
     m_undoStack.append(change);
