@@ -1,12 +1,13 @@
 #include "delegate.h"
 
+#include "main_window.h"
 #include "services.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
-const QString Delegate::mainWindowName = QStringLiteral("main");
+const QString Delegate::mainWindowName = QLatin1String(MainWindow::windowName);
 
 Delegate::Delegate(Services &services, QObject *parent)
     : QObject(parent)

@@ -85,7 +85,10 @@ NoteWindow::NoteWindow(Store *store, QUuid listID, Open open, QWidget *parent)
     m_timerAction = m_toolBar->addWidget(m_timer);
     m_toolBar->addAction(m_pin->action());
     m_notice = new UndoNotice(store, centralWidget());
-    connect(store, &Store::committedChanged, this, &NoteWindow::refresh);
+    connect(store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (edit.touchesList(m_listID) || (m_shownProject && edit.touchesProject(*m_shownProject)))
+            refresh();
+    });
     refresh();
 }
 

@@ -33,7 +33,11 @@ VantloApp::VantloApp(Services &services, QObject *parent)
     Store &library = services.store();
     m_ticker = new MenuTicker(library.clock(), this);
 
-    connect(&library, &Store::committedChanged, this, &VantloApp::libraryChanged);
+    // The counts and the timer: Recently Deleted alone changes neither.
+    connect(&library, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (edit.touchesProjects() || edit.timer || edit.unassigned)
+            libraryChanged();
+    });
     connect(m_ticker, &MenuTicker::dateChanged, this, [this] {
         // The ticker also moves when a session starts or ends: that is no tick.
         m_ticking = !m_following;

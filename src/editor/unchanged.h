@@ -12,39 +12,34 @@ namespace Unchanged {
 
 inline bool text(const QString &a, const QString &b)
 {
-    return a.isSharedWith(b) || a == b;
+    return RecordFields::unchangedValue(a, b);
 }
 
 inline bool text(const std::optional<QString> &a, const std::optional<QString> &b)
 {
-    return a.has_value() == b.has_value() && (!a || text(*a, *b));
+    return RecordFields::unchangedValue(a, b);
 }
 
 template<typename Record>
 bool records(const QList<Record> &a, const QList<Record> &b)
 {
-    return a.isSharedWith(b) || (a.isEmpty() && b.isEmpty());
+    return RecordFields::unchangedValue(a, b);
 }
 
+// Every field of the record, from its one field list.
 inline bool item(const TodoItem &a, const TodoItem &b)
 {
-    return a.id == b.id && text(a.text, b.text) && a.isDone == b.isDone && a.completedAt == b.completedAt
-        && a.isRejected == b.isRejected && a.movedTo == b.movedTo && a.linkedItemID == b.linkedItemID
-        && a.closedAt == b.closedAt;
+    return RecordFields::unchanged(a, b);
 }
 
 inline bool list(const TodoList &a, const TodoList &b)
 {
-    return a.id == b.id && records(a.items, b.items) && text(a.title, b.title) && a.createdAt == b.createdAt
-        && a.lastWorkedAt == b.lastWorkedAt && text(a.note, b.note) && text(a.background, b.background)
-        && a.deadline == b.deadline;
+    return RecordFields::unchanged(a, b);
 }
 
 inline bool project(const Project &a, const Project &b)
 {
-    return a.id == b.id && records(a.lists, b.lists) && records(a.ideas, b.ideas) && records(a.sessions, b.sessions)
-        && text(a.name, b.name) && a.lastWorkedAt == b.lastWorkedAt && text(a.background, b.background)
-        && text(a.emoji, b.emoji) && sameImage(a.logo, b.logo) && a.isCompleted == b.isCompleted && a.earlierSeconds == b.earlierSeconds;
+    return RecordFields::unchanged(a, b);
 }
 
 } // namespace Unchanged

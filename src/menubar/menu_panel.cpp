@@ -288,7 +288,13 @@ MenuPanel::MenuPanel(Store &store, Defaults &defaults, std::function<void(QUuid)
     layout->addWidget(m_projectPage);
     layout->addWidget(m_todayPage);
 
-    connect(&store, &Store::committedChanged, this, &MenuPanel::refresh);
+    // A project's page follows its project; the list and Today pages every project.
+    connect(&store, &Store::edited, this, [this](const Store::Edit &edit) {
+        const bool projectPage = m_shown && *m_shown != Store::todayID;
+        if (edit.wide || edit.timer || edit.unassigned
+            || (projectPage ? edit.projects.contains(*m_shown) : !edit.projects.isEmpty()))
+            refresh();
+    });
     connect(&defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == recentKey || key == showTodayKey || key == todayTimerKey)
             refresh();

@@ -23,9 +23,12 @@ ReminderScheduler::ReminderScheduler(Store *store, Defaults *defaults, Notificat
         return;
     m_active = true;
     connect(&m_debounce, &QTimer::timeout, this, &ReminderScheduler::sync);
-    connect(m_store, &Store::committedChanged, this, &ReminderScheduler::tick);
-    connect(m_store, &Store::historyChanged, this, &ReminderScheduler::tick);
-    connect(m_store, &Store::noticeChanged, this, &ReminderScheduler::tick);
+    // The plan reads projects and lists: the history, the notice, the trash and
+    // the unassigned time never change it.
+    connect(m_store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (edit.wide || !edit.projects.isEmpty())
+            tick();
+    });
     connect(m_store, &Store::errorMessageChanged, this, &ReminderScheduler::tick);
     connect(m_defaults, &Defaults::changed, this, &ReminderScheduler::tick);
     if (qGuiApp)

@@ -172,7 +172,10 @@ SessionLog::SessionLog(Store *store, QUuid projectID, QWidget *parent)
     connect(m_earlierRow, &LogRow::clicked, this, &SessionLog::editEarlier);
     column->addWidget(m_earlierRow);
 
-    connect(store, &Store::committedChanged, this, &SessionLog::refresh);
+    connect(store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (edit.touchesProject(m_projectID))
+            refresh();
+    });
     refresh();
 }
 

@@ -186,7 +186,11 @@ StatsView::StatsView(Store *store, Defaults *defaults, QUuid projectID, QWidget 
     connect(m_second, &QTimer::timeout, this, &StatsView::tick);
     m_minute->setSingleShot(true);
     connect(m_minute, &QTimer::timeout, this, &StatsView::minuteTick);
-    connect(store, &Store::committedChanged, this, &StatsView::refresh);
+    // The panel shows its project and the timer's hold on it.
+    connect(store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (edit.touchesProject(m_projectID) || edit.timer)
+            refresh();
+    });
     connect(store, &Store::dayChanged, this, &StatsView::minuteTick);
     if (defaults) {
         connect(defaults, &Defaults::changed, this, [this](const QString &key) {

@@ -253,6 +253,15 @@ QMap<QString, QString> Defaults::dictionary(const QString &key) const
 
 void Defaults::set(const QString &key, const QVariant &value)
 {
+    // Keys under a group ("main/mainPinned") are a window's own state, outside the table.
+    if (!key.contains(u'/') && !find(key))
+        qWarning("Defaults: writing the unknown preference key %s", qUtf8Printable(key));
+    // INI reads values back as text: a stored "true" is the bool true written earlier.
+    const QVariant old = raw(key);
+    const bool asText = old.typeId() == QMetaType::QString && value.typeId() != QMetaType::QString
+        && value.typeId() != QMetaType::QVariantMap && value.canConvert<QString>();
+    if (old.isValid() && (old == value || (asText && old.toString() == value.toString())))
+        return;
     m_settings->setValue(key, value);
     m_settings->sync();
     Q_EMIT changed(key);

@@ -116,6 +116,13 @@ constexpr std::string_view sessionNames[] = {"projectID", "startedAt", "accumula
                                              "awayFrom",  "awayTo",    "awayEarlier", "marks",     "voided"};
 constexpr std::string_view markNames[] = {"projectID", "itemID", "elapsed", "completedAt"};
 
+// Each record's field list names exactly its keys ("seconds" is an older form of a project's time).
+static_assert(RecordFields::matches<Project>(projectNames, {"seconds"}));
+static_assert(RecordFields::matches<TodoList>(listNames));
+static_assert(RecordFields::matches<TodoItem>(itemNames));
+static_assert(RecordFields::matches<WorkSession>(workSessionNames));
+static_assert(RecordFields::matches<DeletedEntry>(entryNames));
+
 // A key zero-padded to 16 bytes, so that it compares with one vector load.
 struct alignas(16) Padded {
     char text[16];

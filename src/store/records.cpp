@@ -6,42 +6,59 @@
 
 namespace {
 
-bool same(const std::optional<QString> &a, const std::optional<QString> &b)
+using RecordFields::all;
+
+// Equality of one field's values: texts by canonical equivalence, images by bytes.
+template<typename T>
+bool equalValue(const T &a, const T &b)
+{
+    return a == b;
+}
+
+bool equalValue(const QString &a, const QString &b)
+{
+    return textEqual(a, b);
+}
+
+bool equalValue(const std::optional<QString> &a, const std::optional<QString> &b)
 {
     if (a.has_value() != b.has_value())
         return false;
     return !a || textEqual(*a, *b);
 }
 
-template<typename T>
-bool same(const std::optional<T> &a, const std::optional<T> &b)
+bool equalValue(const std::optional<QByteArray> &a, const std::optional<QByteArray> &b)
 {
-    return a == b;
+    return sameImage(a, b);
+}
+
+// The fields of a and b, less those whose role is in skip (and only those in only, when given), are equal.
+template<typename Record>
+bool equalFields(const Record &a, const Record &b, unsigned skip = 0, unsigned only = 0)
+{
+    return all<Record>([&](const auto &f) { return equalValue(a.*(f.member), b.*(f.member)); }, skip, only);
 }
 
 } // namespace
 
 bool TodoItem::operator==(const TodoItem &o) const
 {
-    return id == o.id && textEqual(text, o.text) && isDone == o.isDone && completedAt == o.completedAt
-        && isRejected == o.isRejected && movedTo == o.movedTo && linkedItemID == o.linkedItemID
-        && closedAt == o.closedAt;
+    return equalFields(*this, o);
 }
 
 bool TodoList::operator==(const TodoList &o) const
 {
-    return sameContent(o) && lastWorkedAt == o.lastWorkedAt;
+    return equalFields(*this, o);
 }
 
 bool TodoList::sameContent(const TodoList &o) const
 {
-    return id == o.id && textEqual(title, o.title) && createdAt == o.createdAt && same(note, o.note)
-        && same(background, o.background) && deadline == o.deadline && items == o.items;
+    return equalFields(*this, o, RecordFields::stamp);
 }
 
 bool WorkSession::operator==(const WorkSession &o) const
 {
-    return id == o.id && start == o.start && seconds == o.seconds;
+    return equalFields(*this, o);
 }
 
 bool sameImage(const std::optional<QByteArray> &a, const std::optional<QByteArray> &b)
@@ -51,28 +68,17 @@ bool sameImage(const std::optional<QByteArray> &a, const std::optional<QByteArra
     return !a || a->isSharedWith(*b) || *a == *b;
 }
 
-namespace {
-
-// Every field of a project but its time stamp, its lists and its logged time.
-bool sameOwnFields(const Project &a, const Project &b)
-{
-    return a.id == b.id && textEqual(a.name, b.name) && same(a.background, b.background) && same(a.emoji, b.emoji)
-        && sameImage(a.logo, b.logo) && a.isCompleted == b.isCompleted && a.ideas == b.ideas;
-}
-
-} // namespace
-
 bool Project::operator==(const Project &o) const
 {
-    return sameOwnFields(*this, o) && lastWorkedAt == o.lastWorkedAt && lists == o.lists && sessions == o.sessions
-        && earlierSeconds == o.earlierSeconds;
+    return equalFields(*this, o);
 }
 
 bool Project::sameContent(const Project &o, bool withTime) const
 {
-    if (!sameOwnFields(*this, o))
+    using namespace RecordFields;
+    if (!equalFields(*this, o, stamp | worked | nested))
         return false;
-    if (withTime && !(sessions == o.sessions && earlierSeconds == o.earlierSeconds))
+    if (withTime && !equalFields(*this, o, 0, worked))
         return false;
     if (lists.isSharedWith(o.lists))
         return true;
@@ -90,9 +96,7 @@ bool sameContent(const QList<Project> &a, const QList<Project> &b, bool withTime
 
 bool DeletedEntry::operator==(const DeletedEntry &o) const
 {
-    return id == o.id && deletedAt == o.deletedAt && projectID == o.projectID
-        && textEqual(projectName, o.projectName) && listID == o.listID && same(listName, o.listName)
-        && index == o.index && project == o.project && list == o.list && task == o.task;
+    return equalFields(*this, o);
 }
 
 bool isOpen(const TodoItem &item)

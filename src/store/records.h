@@ -1,5 +1,7 @@
 #pragma once
 
+#include "record_fields.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -27,6 +29,15 @@ struct TodoItem {
     bool isRejected = false;
 
     bool operator==(const TodoItem &other) const;
+
+    static constexpr auto fields()
+    {
+        using RecordFields::field;
+        return std::tuple{field("id", &TodoItem::id), field("text", &TodoItem::text),
+                          field("isDone", &TodoItem::isDone), field("completedAt", &TodoItem::completedAt),
+                          field("isRejected", &TodoItem::isRejected), field("movedTo", &TodoItem::movedTo),
+                          field("linkedItemID", &TodoItem::linkedItemID), field("closedAt", &TodoItem::closedAt)};
+    }
 };
 
 struct TodoList {
@@ -42,6 +53,15 @@ struct TodoList {
     bool operator==(const TodoList &other) const;
     // Equal apart from lastWorkedAt.
     bool sameContent(const TodoList &other) const;
+
+    static constexpr auto fields()
+    {
+        using namespace RecordFields;
+        return std::tuple{field("id", &TodoList::id), field("title", &TodoList::title),
+                          field("createdAt", &TodoList::createdAt), field("note", &TodoList::note),
+                          field("background", &TodoList::background), field("deadline", &TodoList::deadline),
+                          field("lastWorkedAt", &TodoList::lastWorkedAt, stamp), field("items", &TodoList::items)};
+    }
 };
 
 struct WorkSession {
@@ -50,6 +70,13 @@ struct WorkSession {
     Seconds seconds = 0;
 
     bool operator==(const WorkSession &other) const;
+
+    static constexpr auto fields()
+    {
+        using RecordFields::field;
+        return std::tuple{field("id", &WorkSession::id), field("start", &WorkSession::start),
+                          field("seconds", &WorkSession::seconds)};
+    }
 };
 
 struct Project {
@@ -81,6 +108,17 @@ struct Project {
     void redirectLinks(const QUuid &taskID, const std::optional<QUuid> &listID);
     // Removes from list listIndex the placeholders whose task is in that list.
     void repairLinks(qsizetype listIndex);
+
+    static constexpr auto fields()
+    {
+        using namespace RecordFields;
+        return std::tuple{field("id", &Project::id), field("name", &Project::name),
+                          field("background", &Project::background), field("emoji", &Project::emoji),
+                          field("logo", &Project::logo), field("isCompleted", &Project::isCompleted),
+                          field("ideas", &Project::ideas), field("lastWorkedAt", &Project::lastWorkedAt, stamp),
+                          field("lists", &Project::lists, nested), field("sessions", &Project::sessions, worked),
+                          field("earlierSeconds", &Project::earlierSeconds, worked)};
+    }
 };
 
 struct DeletedEntry {
@@ -101,6 +139,16 @@ struct DeletedEntry {
 
     Kind kind() const;
     QString title() const;
+
+    static constexpr auto fields()
+    {
+        using RecordFields::field;
+        return std::tuple{field("id", &DeletedEntry::id), field("deletedAt", &DeletedEntry::deletedAt),
+                          field("projectID", &DeletedEntry::projectID), field("projectName", &DeletedEntry::projectName),
+                          field("listID", &DeletedEntry::listID), field("listName", &DeletedEntry::listName),
+                          field("index", &DeletedEntry::index), field("project", &DeletedEntry::project),
+                          field("list", &DeletedEntry::list), field("task", &DeletedEntry::task)};
+    }
 };
 
 // Equal image bytes; the very same (shared) bytes are equal at once.

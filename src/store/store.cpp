@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -67,7 +68,7 @@ Store::~Store() = default;
 void Store::setErrorMessage(std::optional<QString> message)
 {
     m_errorMessage = std::move(message);
-    Q_EMIT errorMessageChanged();
+    signal(Signal::error);
 }
 
 QString Store::folder() const
@@ -217,16 +218,17 @@ Store::Error Store::write(const Library &library)
     m_loadedData.reset();
     m_encoded = std::make_unique<libraryjson::Encoded>(std::move(*encoded));
     m_committed = library;
-    Q_EMIT committedChanged();
     return std::nullopt;
 }
 
 bool Store::commit(const Library &library, bool restoring)
 {
+    const Batch batch(this, Edit::Kind::edit);
     if (m_readFailure) {
         setErrorMessage(m_readFailure);
         return false;
     }
+    const Library before = m_committed;
     const Error error = withLock([&]() -> Error {
         std::optional<Revision> fresh;
         if (const Error e = readRevision(m_url, fresh))
@@ -243,6 +245,16 @@ bool Store::commit(const Library &library, bool restoring)
         setErrorMessage(QStringLiteral("Could not save changes. ") + *error);
         return false;
     }
+    if (!m_pendingEdit) {
+        Edit edit;
+        edit.kind = m_batchKind;
+        m_pendingEdit = std::move(edit);
+    }
+    // The ids are worked out only for someone to hear them.
+    static const QMetaMethod editedSignal = QMetaMethod::fromSignal(&Store::edited);
+    if (isSignalConnected(editedSignal))
+        m_pendingEdit->collect(before, m_committed);
+    signal(Signal::committed);
     if (!m_committed.projects.isEmpty()) {
         scheduleBackup();
         if (!m_rollingSnapshot)

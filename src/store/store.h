@@ -56,6 +56,8 @@ public:
         std::optional<Seconds> awayEarlier;
         std::optional<QList<Mark>> marks;
         std::optional<QList<Mark>> voided;
+
+        bool operator==(const Session &other) const = default;
     };
 
     struct Library {
@@ -103,6 +105,45 @@ public:
         Content before;
         Content after;
         bool editsTime = false;
+    };
+
+    // What one committed operation changed, delivered by edited() once the operation is
+    // complete: the lock released and the history entry pushed.
+    struct Edit {
+        enum class Kind {
+            edit,    // an undoable edit through the apply path
+            timer,   // a timer operation
+            touch,   // a list marked as worked on
+            purge,   // expired trash dropped
+            erase,   // trash deleted for good; the history is cleared
+            undo,
+            redo,
+            restore, // a backup became the library
+        };
+
+        Kind kind = Kind::edit;
+        // The undo label of an edit, when it had one.
+        std::optional<QString> label;
+        // Every view refreshes as after a reload; the ids below are still filled in.
+        bool wide = false;
+        // Ids of the records added, removed or changed (a list whose tasks changed is
+        // changed, and so is the project holding it; a record that moved counts too).
+        QSet<QUuid> projects;
+        QSet<QUuid> lists;
+        QSet<QUuid> tasks;
+        QSet<QUuid> ideas;
+        QSet<QUuid> sessions; // work sessions, of projects or unassigned
+        QSet<QUuid> trash;
+        bool timer = false;      // the running timer session changed
+        bool unassigned = false; // the unassigned time changed
+
+        bool touchesProject(const QUuid &id) const { return wide || projects.contains(id); }
+        bool touchesList(const QUuid &id) const { return wide || lists.contains(id); }
+        // Whether any project, list, task or idea changed.
+        bool touchesProjects() const { return wide || !projects.isEmpty(); }
+        bool touchesTrash() const { return wide || !trash.isEmpty(); }
+        // Adds what happened between two libraries.
+        void collect(const Library &before, const Library &after);
     };
 
     struct Revision {
@@ -220,6 +261,8 @@ public:
     Seconds timeWorked(const QDate &day) const;
 
 Q_SIGNALS:
+    // Once per operation that saved, before the signals below.
+    void edited(const Store::Edit &edit);
     void committedChanged();
     void historyChanged();
     void noticeChanged();
@@ -229,6 +272,22 @@ Q_SIGNALS:
 
 private:
     friend class StoreTestAccess;
+
+    // Holds back the change signals until the outermost operation is complete.
+    class Batch final {
+    public:
+        Batch(Store *store, Edit::Kind kind);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        Store *m_store;
+    };
+    enum class Signal { committed, history, notice, error };
+    // Emits now, or once the current batch ends.
+    void signal(Signal which);
+    void flushSignals();
 
     // File layer and backups (store.cpp, store_backup.cpp).
     bool commit(const Library &library, bool restoring = false);
@@ -266,6 +325,7 @@ private:
     std::optional<std::pair<qsizetype, qsizetype>> locateList(QUuid listID) const;
     void announce(const QString &text);
     bool rewind(Change &change, bool undoing);
+    void timerOnly();
     void setNotice(std::optional<Notice> notice);
     void clearHistory();
 
@@ -309,4 +369,11 @@ private:
     QList<Change> m_redoStack;
     std::optional<Notice> m_notice;
     std::optional<QString> m_errorMessage;
+
+    int m_batchDepth = 0;
+    Edit::Kind m_batchKind = Edit::Kind::edit;
+    std::optional<Edit> m_pendingEdit;
+    QList<Signal> m_pendingSignals;
 };
+
+Q_DECLARE_METATYPE(Store::Edit)

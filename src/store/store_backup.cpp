@@ -159,6 +159,7 @@ std::optional<Store::Library> Store::loadBackup(const Backup &backup, QString *e
 
 bool Store::restoreBackup(const Backup &backup)
 {
+    const Batch batch(this, Edit::Kind::restore);
     auto fail = [this](const QString &description) {
         setErrorMessage(QStringLiteral("Could not restore the backup. ") + description);
         return false;
@@ -175,6 +176,7 @@ bool Store::restoreBackup(const Backup &backup)
         return fail(error);
     if (!commit(*library, true))
         return false;
+    m_pendingEdit->wide = true;
     clearHistory();
     return true;
 }

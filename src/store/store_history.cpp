@@ -55,14 +55,14 @@ void Store::setNotice(std::optional<Notice> notice)
     if (m_notice == notice)
         return;
     m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    signal(Signal::notice);
 }
 
 void Store::clearHistory()
 {
     m_undoStack.clear();
     m_redoStack.clear();
-    Q_EMIT historyChanged();
+    signal(Signal::history);
     setNotice(std::nullopt);
 }
 
@@ -75,6 +75,7 @@ bool Store::apply(Library library, const std::optional<QString> &label, const st
 Store::Applied Store::record(Library library, const std::optional<QString> &label, const std::optional<QString> &key,
                              bool editsTime, bool stamp)
 {
+    const Batch batch(this, Edit::Kind::edit);
     if (stamp)
         stampActivity(library);
     if (library.session && library.session->projectID == todayID)
@@ -84,11 +85,13 @@ Store::Applied Store::record(Library library, const std::optional<QString> &labe
         return Applied::failed;
     if (!label)
         return Applied::saved;
+    if (m_pendingEdit && m_batchKind == Edit::Kind::edit)
+        m_pendingEdit->label = label;
     const Content after{m_committed.projects, m_committed.trash, m_committed.unassigned};
     m_redoStack.clear();
     // Observers hear of the history before the notice.
     const auto finish = [this](Applied result) {
-        Q_EMIT historyChanged();
+        signal(Signal::history);
         setNotice(std::nullopt);
         return result;
     };
@@ -155,6 +158,7 @@ std::optional<std::pair<qsizetype, qsizetype>> Store::locateList(QUuid listID) c
 
 void Store::touchList(QUuid listID)
 {
+    const Batch batch(this, Edit::Kind::touch);
     const auto place = locateList(listID);
     if (!place)
         return;
@@ -184,7 +188,7 @@ void Store::finishTextEdit()
 {
     if (!m_undoStack.isEmpty() && m_undoStack.last().key) {
         m_undoStack.last().key.reset();
-        Q_EMIT historyChanged();
+        signal(Signal::history);
     }
 }
 
@@ -202,16 +206,24 @@ std::optional<QString> Store::redoLabel() const
     return m_redoStack.last().label;
 }
 
+void Store::timerOnly()
+{
+    // A failed rewind may still have stopped the timer, which saved on its own.
+    if (m_pendingEdit)
+        m_pendingEdit->kind = Edit::Kind::timer;
+}
+
 void Store::undo()
 {
     if (m_undoStack.isEmpty())
         return;
+    const Batch batch(this, Edit::Kind::undo);
     Change change = m_undoStack.last();
     if (!rewind(change, true))
-        return;
+        return timerOnly();
     m_undoStack.removeLast();
     m_redoStack.append(change);
-    Q_EMIT historyChanged();
+    signal(Signal::history);
     setNotice(std::nullopt);
 }
 
@@ -219,13 +231,14 @@ void Store::redo()
 {
     if (m_redoStack.isEmpty())
         return;
+    const Batch batch(this, Edit::Kind::redo);
     Change change = m_redoStack.last();
     if (!rewind(change, false))
-        return;
+        return timerOnly();
     m_redoStack.removeLast();
     change.key.reset();
     m_undoStack.append(change);
-    Q_EMIT historyChanged();
+    signal(Signal::history);
     setNotice(std::nullopt);
 }
 
@@ -307,5 +320,8 @@ bool Store::rewind(Change &change, bool undoing)
     if (library.session && library.session->projectID == todayID)
         recordCompletions(library);
     // On success the caller moves the entry and removes the notice.
-    return commit(library);
+    if (!commit(library))
+        return false;
+    m_pendingEdit->wide = true;
+    return true;
 }

@@ -166,6 +166,8 @@ void Store::configureProject(QUuid projectID, const QString &name, const std::op
                              bool completed, const std::optional<QString> &background,
                              const std::optional<QByteArray> &logo)
 {
+    // The timer's stop and the edit are one change.
+    const Batch batch(this, Edit::Kind::edit);
     if (!projectNameAvailable(name, projectID) || indexOfID(m_committed.projects, projectID) < 0)
         return;
     // The arguments may be fields of the committed project, which the timer's stop replaces.

@@ -144,6 +144,7 @@ Seconds Store::elapsed(QUuid projectID, Instant at) const
 
 void Store::saveTimer(Library library)
 {
+    const Batch batch(this, Edit::Kind::timer);
     stampActivity(library);
     if (library.session && library.session->projectID == todayID)
         recordCompletions(library);

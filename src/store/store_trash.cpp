@@ -108,6 +108,7 @@ bool Store::restoreDeleted(QUuid entryID)
 
 void Store::deletePermanently(std::optional<QUuid> entryID)
 {
+    const Batch batch(this, Edit::Kind::erase);
     Library library = m_committed;
     if (entryID)
         library.trash.removeIf([&](const DeletedEntry &e) { return e.id == *entryID; });
@@ -122,6 +123,7 @@ void Store::deletePermanently(std::optional<QUuid> entryID)
 
 void Store::purgeExpired()
 {
+    const Batch batch(this, Edit::Kind::purge);
     if (m_readFailure)
         return;
     const Instant now = m_now();

@@ -162,7 +162,10 @@ TimerControls::TimerControls(Store &store, Defaults &defaults, QUuid target, QWi
             m_store.takeBreak(m_stepper->value());
     });
     connect(m_ticker, &QTimer::timeout, this, &TimerControls::tick);
-    connect(&m_store, &Store::committedChanged, this, &TimerControls::refresh);
+    connect(&m_store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (edit.timer || edit.touchesProject(m_target))
+            refresh();
+    });
     refresh();
 }
 

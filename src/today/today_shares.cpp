@@ -44,7 +44,14 @@ TodayShares::TodayShares(Store &store, QWidget *parent)
     layout->addWidget(m_rows);
 
     connect(m_ticker, &QTimer::timeout, this, &TodayShares::tick);
-    connect(&m_store, &Store::committedChanged, this, &TodayShares::refresh);
+    // The shares follow the timer's marks; a row names its project.
+    connect(&m_store, &Store::edited, this, [this](const Store::Edit &edit) {
+        bool shown = edit.timer || edit.wide;
+        for (auto it = m_byID.cbegin(); !shown && it != m_byID.cend(); ++it)
+            shown = edit.projects.contains(it.key());
+        if (shown)
+            refresh();
+    });
     refresh();
 }
 

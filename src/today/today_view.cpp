@@ -93,7 +93,14 @@ TodayView::TodayView(Store &store, Defaults &defaults, OpenList open, Completion
         refresh();
         armMinute();
     });
-    connect(&m_store, &Store::committedChanged, this, &TodayView::changed);
+    // Due lists, tasks done today, time worked and the timer card: every change but
+    // one of ideas or of Recently Deleted alone.
+    connect(&m_store, &Store::edited, this, [this](const Store::Edit &edit) {
+        const bool ideasOnly = !edit.ideas.isEmpty() && edit.lists.isEmpty();
+        if (edit.wide || edit.timer || edit.unassigned || !edit.lists.isEmpty() || !edit.sessions.isEmpty()
+            || (!edit.projects.isEmpty() && !ideasOnly))
+            changed();
+    });
     connect(&m_store, &Store::dayChanged, this, &TodayView::changed);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == QLatin1String("todayTimer"))

@@ -1,7 +1,6 @@
 #include "main_window.h"
 
 #include "defaults.h"
-#include "delegate.h"
 #include "undo_notice.h"
 #include "window_pin.h"
 #include "workspace.h"
@@ -16,7 +15,7 @@ MainWindow::MainWindow(Store *store, Route *route, Defaults *defaults, QWidget *
     , m_pin(new WindowPin(this, Defaults::asBoolean(defaults->raw(QLatin1String(pinnedKey))).value_or(false), this))
     , m_notice(new UndoNotice(store, m_workspace->detailArea()))
 {
-    setObjectName(Delegate::mainWindowName);
+    setObjectName(QLatin1String(windowName));
     setWindowTitle(m_workspace->title());
     setCentralWidget(m_workspace);
     QToolBar *toolBar = m_workspace->toolBar();

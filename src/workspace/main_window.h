@@ -15,6 +15,8 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
+    // The window's objectName: its identifier among the windows.
+    static constexpr const char *windowName = "main";
     // Where the pinned state is kept between runs.
     static constexpr const char *pinnedKey = "main/mainPinned";
 

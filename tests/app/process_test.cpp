@@ -571,7 +571,7 @@ TEST(Process, APinnedWindowAsksToBeOnEveryDesktop)
     auto vantlo = box.launch(box.environment(QStringLiteral("xcb"), x.display()));
     const long sticky = messages.atom("_NET_WM_STATE_STICKY");
     EXPECT_TRUE(waitUntil([&] { return messages.received("_NET_WM_STATE", 1, sticky); }));
-    EXPECT_TRUE(waitUntil([&] { return messages.received("_NET_WM_DESKTOP", long(0xFFFFFFFF), 0); }));
+    EXPECT_TRUE(waitUntil([&] { return messages.received("_NET_WM_DESKTOP", long(0xFFFFFFFF), 1); }));
     EXPECT_TRUE(quitsOnSignal(*vantlo));
 }
 

@@ -318,3 +318,27 @@ TEST_F(WindowsTest, MoreInAListWindowOpensItsMenuOnAClick)
     ASSERT_TRUE(QTest::qWaitFor([&] { return looked; }));
     EXPECT_EQ(opened, static_cast<QWidget *>(more->menu()));
 }
+
+TEST_F(WindowsTest, AListWindowReadsOnlyChangesOfItsListAndProject)
+{
+    make(garden());
+    NoteWindow *window = windows->openList(listOf(0));
+    ASSERT_EQ(window->windowTitle(), QStringLiteral("Garden"));
+    // A title the window never shows tells whether it read the library again.
+    window->setWindowTitle(QStringLiteral("not read again"));
+    store().addItem(listOf(1), QStringLiteral("Gloves"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("not read again"));
+    store().addItem(listOf(0, 0), QStringLiteral("Other"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Garden")); // its own list, in its own project
+
+    window->setWindowTitle(QStringLiteral("not read again"));
+    store().renameList(listOf(1), QStringLiteral("Cleaning"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("not read again"));
+    const QUuid tools = store().committed().projects[0].lists[1].id;
+    store().addItem(tools, QStringLiteral("Saw"));
+    // Another list of its project changes its project.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Garden"));
+    window->setWindowTitle(QStringLiteral("not read again"));
+    store().undo();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Garden"));
+}

@@ -496,3 +496,29 @@ TEST_F(MenuPanelTest, Screenshots)
     p.setPage(library.projects[0].id);
     saveScreenshots(&p, QStringLiteral("menu-panel"), QStringLiteral("away"));
 }
+
+TEST_F(MenuPanelTest, AProjectPageReadsOnlyItsProjectAndTheListIgnoresTheTrash)
+{
+    Store::Library library;
+    library.projects = {project(QStringLiteral("Garden"), 1, 1), project(QStringLiteral("House"), 0, 1)};
+    MenuPanel &p = makePanel(library);
+    p.show();
+    const Project &garden = library.projects[0];
+    const Project &house = library.projects[1];
+    // A text the panel never shows tells whether it read the library again.
+    p.header()->setText(QStringLiteral("not read again"));
+    store().deleteItem(house.lists[0].items[0].id);
+    EXPECT_NE(p.header()->text(), QStringLiteral("not read again")); // the list page counts every project
+    p.header()->setText(QStringLiteral("not read again"));
+    store().deletePermanently(std::nullopt);
+    EXPECT_EQ(p.header()->text(), QStringLiteral("not read again"));
+
+    click(p.row(garden.id)->openButton());
+    ASSERT_EQ(p.shownPage(), garden.id);
+    p.pageTitle()->setText(QStringLiteral("not read again"));
+    store().addItem(house.lists[0].id, QStringLiteral("Paint"));
+    EXPECT_EQ(p.pageTitle()->text(), QStringLiteral("not read again"));
+    store().addItem(garden.lists[0].id, QStringLiteral("Weed"));
+    EXPECT_EQ(p.pageTitle()->text(), QStringLiteral("Garden"));
+    EXPECT_EQ(p.pageProgressText()->text(), QStringLiteral("1 of 3 done"));
+}

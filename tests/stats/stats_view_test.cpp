@@ -279,3 +279,23 @@ TEST_F(StatsViewTest, LongNamesTakeTwoLinesAndEndInAnEllipsis)
     saveScreenshots(view.get(), QStringLiteral("stats"), QStringLiteral("long-name"));
 }
 
+TEST_F(StatsViewTest, OnlyAChangeOfItsOwnProjectIsReadAgain)
+{
+    StatsView &stats = show({makeProject(QStringLiteral("Home"), {makeList(QStringLiteral("To Do"))}),
+                             makeProject(QStringLiteral("Work"), {makeList(QStringLiteral("Inbox"))})});
+    ElidedLabel *name = stats.nameLabel();
+    ASSERT_TRUE(name);
+    // A text the panel never shows tells whether it read the library again.
+    name->setText(QStringLiteral("not read again"));
+    const Project work = store().committed().projects[1];
+    store().addItem(work.lists[0].id, QStringLiteral("Mail"));
+    store().renameList(work.lists[0].id, QStringLiteral("Later"));
+    store().deleteProject(work.id);
+    EXPECT_EQ(name->text(), QStringLiteral("not read again"));
+    store().addItem(store().committed().projects[0].lists[0].id, QStringLiteral("Milk"));
+    EXPECT_EQ(name->text(), QStringLiteral("Home"));
+    // Undo is library-wide.
+    name->setText(QStringLiteral("not read again"));
+    store().undo();
+    EXPECT_EQ(name->text(), QStringLiteral("Home"));
+}

@@ -136,4 +136,55 @@ TEST_F(DefaultsTest, WritesSurviveARereadAndAnnounceTheirKey)
     EXPECT_EQ(reread.dictionary(QStringLiteral("lastLists")).value(QStringLiteral("A")), QStringLiteral("B"));
 }
 
+TEST_F(DefaultsTest, WritingTheStoredValueAgainWritesAndAnnouncesNothing)
+{
+    writeIni("strikeDone=true\nkeepDeletedDays=90\nsoundVolume=0.35\nappearance=Dark\n");
+    const QByteArray before = [&] {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    Defaults defaults(path());
+    QSignalSpy spy(&defaults, &Defaults::changed);
+    defaults.set(QStringLiteral("strikeDone"), true);
+    defaults.set(QStringLiteral("keepDeletedDays"), 90);
+    defaults.set(QStringLiteral("soundVolume"), 0.35);
+    defaults.set(QStringLiteral("appearance"), QStringLiteral("Dark"));
+    EXPECT_EQ(spy.size(), 0);
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
+    defaults.set(QStringLiteral("lastLists"), QVariantMap{{QStringLiteral("A"), QStringLiteral("B")}});
+    defaults.set(QStringLiteral("lastLists"), QVariantMap{{QStringLiteral("A"), QStringLiteral("B")}});
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy[0][0].toString(), QStringLiteral("lastLists"));
+    defaults.set(QStringLiteral("appearance"), QStringLiteral("Light"));
+    defaults.set(QStringLiteral("strikeDone"), false);
+    EXPECT_EQ(spy.size(), 3);
+    // A removed key written again is a change.
+    defaults.remove(QStringLiteral("lastLists"));
+    defaults.set(QStringLiteral("lastLists"), QVariantMap{{QStringLiteral("A"), QStringLiteral("B")}});
+    EXPECT_EQ(spy.size(), 5);
+}
+
+TEST_F(DefaultsTest, AnUnknownKeyIsWrittenWithAWarning)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtWarningMsg)
+            warnings << text;
+    });
+    Defaults defaults(path());
+    QSignalSpy spy(&defaults, &Defaults::changed);
+    defaults.set(QStringLiteral("noSuchKey"), 3);
+    defaults.set(QStringLiteral("strikeDone"), false);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("noSuchKey")));
+    EXPECT_EQ(spy.size(), 2);
+    EXPECT_EQ(defaults.raw(QStringLiteral("noSuchKey")).toInt(), 3);
+}
+
 } // namespace

@@ -27,7 +27,10 @@ TimerButton::TimerButton(Store *store, QUuid id, std::optional<QUuid> listID, QW
     setFont(digits);
     connect(this, &QToolButton::clicked, this, &TimerButton::act);
     connect(m_tick, &QTimer::timeout, this, &TimerButton::refresh);
-    connect(m_store, &Store::committedChanged, this, &TimerButton::refresh);
+    connect(m_store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (edit.timer || edit.touchesProject(m_id))
+            refresh();
+    });
     connect(&Look::instance(), &Look::appearanceChanged, this, &TimerButton::refresh);
     refresh();
 }

@@ -3,6 +3,7 @@
 #include "colors.h"
 #include "look.h"
 #include "symbols.h"
+#include "x11_window.h"
 
 #include <QAction>
 #include <QEvent>
@@ -10,45 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#undef Expose // X.h's event name hides QEvent::Expose
-
 namespace {
-
-void sendToWindowManager(Display *display, Window window, const char *type, long first, long second)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, type, False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = first;
-    event.xclient.data.l[1] = second;
-    event.xclient.data.l[2] = 0;
-    event.xclient.data.l[3] = 1; // a normal application
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
-}
-
-// The desktop shown now, 0 when the window manager does not say.
-long currentDesktop(Display *display)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    long desktop = 0;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CURRENT_DESKTOP", False), 0,
-                           1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
-            == Success
-        && data && type == XA_CARDINAL && format == 32 && count == 1)
-        desktop = *reinterpret_cast<long *>(data);
-    if (data)
-        XFree(data);
-    return desktop;
-}
 
 // Asks the window manager to show the window on every desktop, or not: sticky, and on
 // desktop 0xFFFFFFFF (all of them) for window managers that have no sticky state.
@@ -57,16 +20,7 @@ void setSticky(QWindow *window, bool sticky)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display *display = x11 ? x11->display() : nullptr;
-    if (!display)
-        return;
-    const Window id = Window(window->winId());
-    // _NET_WM_STATE_ADD (1) or _REMOVE (0).
-    sendToWindowManager(display, id, "_NET_WM_STATE", sticky ? 1 : 0,
-                        long(XInternAtom(display, "_NET_WM_STATE_STICKY", False)));
-    sendToWindowManager(display, id, "_NET_WM_DESKTOP", sticky ? long(0xFFFFFFFF) : currentDesktop(display), 0);
-    XFlush(display);
+    X11Window::setSticky(window->winId(), sticky);
 }
 
 } // namespace

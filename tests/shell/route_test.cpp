@@ -86,5 +86,11 @@ TEST(Route, ReselectingRewritesOnlyTheChangedKeys)
     QStringList keys;
     for (const auto &args : written)
         keys << args.at(0).toString();
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("lastProject"), QStringLiteral("lastList")}));
+    // The same project and list are stored already: nothing is written.
+    EXPECT_TRUE(keys.isEmpty()) << keys.join(u',').toStdString();
+    route.setList(QUuid::createUuid());
+    keys.clear();
+    for (const auto &args : written)
+        keys << args.at(0).toString();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("lastList"), QStringLiteral("lastLists")}));
 }
