@@ -467,6 +467,40 @@ void unescape(std::string_view raw, std::string &out)
     }
 }
 
+// Well-formed UTF-8 (the parser has checked it) as UTF-16, every character kept: QString::fromUtf8
+// would drop a leading U+FEFF.
+QString decodeUtf8(std::string_view bytes)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t size = bytes.size();
+    // One unit for each byte that starts a character, two for a character beyond U+FFFF.
+    size_t units = 0;
+    for (size_t i = 0; i < size; ++i)
+        units += static_cast<size_t>((s[i] & 0xc0) != 0x80) + static_cast<size_t>(s[i] >= 0xf0);
+    QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    for (size_t i = 0; i < size;) {
+        const char32_t c = s[i];
+        if (c < 0x80) {
+            *out++ = static_cast<char16_t>(c);
+            i += 1;
+        } else if (c < 0xe0) {
+            *out++ = static_cast<char16_t>((c & 0x1f) << 6 | (s[i + 1] & 0x3f));
+            i += 2;
+        } else if (c < 0xf0) {
+            *out++ = static_cast<char16_t>((c & 0x0f) << 12 | (s[i + 1] & 0x3f) << 6 | (s[i + 2] & 0x3f));
+            i += 3;
+        } else {
+            const char32_t code = (c & 0x07) << 18 | char32_t{s[i + 1] & 0x3fu} << 12 | char32_t{s[i + 2] & 0x3fu} << 6
+                | (s[i + 3] & 0x3f);
+            *out++ = static_cast<char16_t>(0xd800 + ((code - 0x10000) >> 10));
+            *out++ = static_cast<char16_t>(0xdc00 + ((code - 0x10000) & 0x3ff));
+            i += 4;
+        }
+    }
+    return text;
+}
+
 class Reader {
 public:
     Store::Library read(od::document &document)
@@ -630,8 +664,9 @@ private:
     {
         bool ascii = false;
         const std::string_view bytes = utf8(value, &ascii);
-        const auto size = static_cast<qsizetype>(bytes.size());
-        return ascii ? QString::fromLatin1(bytes.data(), size) : QString::fromUtf8(bytes.data(), size);
+        if (ascii)
+            return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        return decodeUtf8(bytes);
     }
 
     static void text(Keys &keys, std::uint8_t key, od::value &value, QString &out, int depth)
@@ -1317,16 +1352,38 @@ private:
                 escape(static_cast<unsigned char>(units[i]));
             *m_out++ = '"';
         } else {
-            const QByteArray utf8 = s.toUtf8();
             *m_out++ = '"';
-            if (found & needsEscape) {
-                for (const char c : utf8)
-                    escape(static_cast<unsigned char>(c));
+            utf8(units, size);
+            *m_out++ = '"';
+        }
+    }
+
+    // Units as UTF-8, escaped where needed; a lone surrogate, which UTF-8 cannot hold, becomes U+FFFD.
+    // Each unit takes at most three bytes, or six as an escape.
+    void utf8(const char16_t *units, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            const char32_t c = units[i];
+            if (c < 0x80) {
+                escape(static_cast<unsigned char>(c));
+            } else if (c < 0x800) {
+                m_out[0] = static_cast<char>(0xc0 | c >> 6);
+                m_out[1] = static_cast<char>(0x80 | (c & 0x3f));
+                m_out += 2;
+            } else if (c >= 0xd800 && c <= 0xdbff && i + 1 < size && units[i + 1] >= 0xdc00 && units[i + 1] <= 0xdfff) {
+                const char32_t code = 0x10000 + ((c - 0xd800) << 10) + (char32_t{units[++i]} - 0xdc00);
+                m_out[0] = static_cast<char>(0xf0 | code >> 18);
+                m_out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+                m_out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+                m_out[3] = static_cast<char>(0x80 | (code & 0x3f));
+                m_out += 4;
             } else {
-                std::memcpy(m_out, utf8.constData(), static_cast<size_t>(utf8.size()));
-                m_out += utf8.size();
+                const char32_t code = c >= 0xd800 && c <= 0xdfff ? char32_t{0xfffd} : c;
+                m_out[0] = static_cast<char>(0xe0 | code >> 12);
+                m_out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+                m_out[2] = static_cast<char>(0x80 | (code & 0x3f));
+                m_out += 3;
             }
-            *m_out++ = '"';
         }
     }
 
@@ -1719,8 +1776,10 @@ QString parserText(simdjson::error_code code)
 
 std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
 {
-    const size_t size = static_cast<size_t>(bytes.size());
-    const char *const data = bytes.constData();
+    // A byte-order mark that an editor put before the document is no part of it.
+    const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const size_t size = static_cast<size_t>(bytes.size() - bom);
+    const char *const data = bytes.constData() + bom;
     const auto failed = [&](const QString &text) -> std::optional<Store::Library> {
         if (error)
             *error = text;

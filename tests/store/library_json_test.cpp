@@ -600,6 +600,68 @@ TEST(LibraryJson, TextBeyondAsciiAndEscapesRoundTrip)
     EXPECT_EQ(l.items[0].text, QString());
 }
 
+TEST(LibraryJson, EveryCharacterOfATextIsKept)
+{
+    const QChar bom(0xfeff);
+    const QString texts[] = {
+        QString(bom),
+        QString(bom) + QStringLiteral("Home"),
+        QStringLiteral("a") + bom,
+        QString(bom) + QStringLiteral("Café \"quoted\"\n"),
+        QString(bom) + bom + QStringLiteral("🚀"),
+    };
+    for (const QString &text : texts) {
+        Project project = plainProject();
+        project.name = text;
+        const Store::Library back = roundTrip(libraryOf(project));
+        ASSERT_EQ(back.projects.size(), 1);
+        EXPECT_EQ(back.projects[0].name, text) << text.size();
+    }
+    // Written as the character itself, or as an escape, it reads back.
+    for (const char *name : {"\xEF\xBB\xBFHome", "\\ufeffHome"}) {
+        const auto library = readOk(withProject(
+            (QByteArray(R"({"id":"00000000-0000-4000-8000-000000000001","earlierSeconds":0,"lists":[],"name":")") + name + "\"}")
+                .constData()));
+        EXPECT_EQ(library.projects[0].name, QString(bom) + QStringLiteral("Home")) << name;
+    }
+}
+
+// UTF-8 cannot hold a lone surrogate: the writer puts U+FFFD in its place, never "?".
+TEST(LibraryJson, ALoneSurrogateIsWrittenAsTheReplacementCharacter)
+{
+    const QChar high(0xd83d);
+    const QChar low(0xde80);
+    const QChar fffd(QChar::ReplacementCharacter);
+    struct Case {
+        QString text;
+        QString written;
+    };
+    const Case cases[] = {
+        {QString(high), QString(fffd)},
+        {QString(low) + QStringLiteral("é"), QString(fffd) + QStringLiteral("é")},
+        {QStringLiteral("é") + high + QStringLiteral("x") + low, QStringLiteral("é") + fffd + QStringLiteral("x") + fffd},
+        {QString(high) + QStringLiteral("\"\t") + high + low, QString(fffd) + QStringLiteral("\"\t🚀")},
+    };
+    for (const Case &c : cases) {
+        Project project = plainProject();
+        project.name = c.text;
+        const QByteArray json = writeOk(libraryOf(project));
+        EXPECT_FALSE(json.contains('?'));
+        EXPECT_EQ(readOk(json).projects[0].name, c.written);
+    }
+}
+
+TEST(LibraryJson, ALeadingByteOrderMarkIsSkipped)
+{
+    const QByteArray document = withProject(R"({"id":"00000000-0000-4000-8000-000000000001","name":"P","earlierSeconds":0,"lists":[]})");
+    EXPECT_EQ(readOk("\xEF\xBB\xBF" + document).projects.size(), 1);
+    // Only one, and only in front.
+    for (const QByteArray &bad : {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + document, " \xEF\xBB\xBF" + document,
+                                  document + "\xEF\xBB\xBF", QByteArray("\xEF\xBB\xBF"), QByteArray("\xEF\xBB")}) {
+        EXPECT_FALSE(libraryjson::read(bad)) << bad.toStdString();
+    }
+}
+
 TEST(LibraryJson, EscapesInDocumentsAreRead)
 {
     const auto library = readOk(withItem(
