@@ -1,12 +1,15 @@
 #include "defaults.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -134,6 +137,45 @@ TEST_F(DefaultsTest, WritesSurviveARereadAndAnnounceTheirKey)
     EXPECT_EQ(reread.integer(QStringLiteral("keepDeletedDays")), 90);
     EXPECT_DOUBLE_EQ(reread.number(QStringLiteral("soundVolume")), 0.35);
     EXPECT_EQ(reread.dictionary(QStringLiteral("lastLists")).value(QStringLiteral("A")), QStringLiteral("B"));
+}
+
+} // namespace
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+}
+
+// The preferences are the user's alone: the folder 0700 and the file 0600, whether new, left wider
+// by an earlier run, or replaced by a write.
+TEST(DefaultsFiles, FolderAndFileAreTheUsersAlone)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.path() + QStringLiteral("/new/Kelvor/Vantlo.conf");
+    const QString old = dir.path() + QStringLiteral("/old/Kelvor/Vantlo.conf");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(old).absolutePath()));
+    ::chmod(QFile::encodeName(QFileInfo(old).absolutePath()).constData(), 0755);
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nlastInputAt=1\n");
+    }
+    ::chmod(QFile::encodeName(old).constData(), 0644);
+
+    for (const QString &path : {fresh, old}) {
+        SCOPED_TRACE(path.toStdString());
+        Defaults defaults(path);
+        EXPECT_EQ(modeOf(QFileInfo(path).absolutePath()), 0700);
+        EXPECT_EQ(modeOf(path), 0600);
+        defaults.set(QStringLiteral("lastList"), QStringLiteral("X"));
+        EXPECT_EQ(modeOf(path), 0600);
+        EXPECT_EQ(Defaults(path).optionalText(QStringLiteral("lastList")), QStringLiteral("X"));
+    }
+    EXPECT_EQ(Defaults(old).date(QStringLiteral("lastInputAt")), 1.0);
 }
 
 } // namespace
