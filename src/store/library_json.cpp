@@ -8,15 +8,22 @@
 #include <emmintrin.h>
 #endif
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <latch>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -258,6 +265,7 @@ constexpr int maxDepth = 1024;
 // The document is not well-formed JSON (or nested too deeply): reading stops.
 struct Malformed {
     simdjson::error_code code;
+    std::optional<size_t> at = std::nullopt; // where, when a part of the document was read on its own
 };
 
 template<typename T>
@@ -501,8 +509,43 @@ QString decodeUtf8(std::string_view bytes)
     return text;
 }
 
+// Projects read on their own, each from its text in the padded copy, by several threads.
+struct ProjectTexts;
+
 class Reader {
 public:
+    // copy: the padded copy the document is read from, when large enough to read its projects on
+    // several threads; its end is that of the padding.
+    Reader() = default;
+    Reader(const char *copy, const char *copyEnd)
+        : m_copy(copy)
+        , m_copyEnd(copyEnd)
+    {
+    }
+
+    // One project whose text stands alone at [begin, end) inside the padded copy, as the elements
+    // of the library's projects are read: its first fault, if any.
+    std::optional<QString> readProject(od::parser &parser, const char *begin, const char *end, Project &out)
+    {
+        od::document document;
+        if (const auto code = parser.iterate(begin, static_cast<size_t>(end - begin), static_cast<size_t>(m_copyEnd - begin))
+                                  .get(document))
+            throw Malformed{code, static_cast<size_t>(begin - m_copy)};
+        try {
+            od::object object = take(document.get_object());
+            std::optional<QString> fault = project(object, out, 2);
+            const char *rest = nullptr;
+            if (document.current_location().get(rest) == simdjson::SUCCESS)
+                throw Malformed{simdjson::TAPE_ERROR};
+            return fault;
+        } catch (const Malformed &malformed) {
+            const char *at = nullptr;
+            if (document.current_location().get(at) != simdjson::SUCCESS || at < begin)
+                at = begin;
+            throw Malformed{malformed.code, static_cast<size_t>(at - m_copy)};
+        }
+    }
+
     Store::Library read(od::document &document)
     {
         if (take(document.type()) != od::json_type::object) {
@@ -782,6 +825,10 @@ private:
             return wrong(keys, key, value, "an array", depth);
         if (depth >= maxDepth)
             throw Malformed{simdjson::DEPTH_ERROR};
+        if constexpr (std::is_same_v<T, Project>) {
+            if (m_copy && keys.kind == Kind::library)
+                return projectsTogether(keys, key, value, out);
+        }
         std::vector<T> &elements = buffer<T>();
         elements.clear();
         bool failed = false;
@@ -1061,8 +1108,130 @@ private:
         return keys.check(bits(K::projectID, K::itemID, K::elapsed));
     }
 
+    // The library's projects: their texts are found here, then read on several threads. The
+    // outcome is that of reading them in order: a malformed element anywhere makes the document
+    // unreadable, the first element found wrong decides, and the others are only checked.
+    void projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QList<Project> &out);
+
+    const char *m_copy = nullptr;
+    const char *m_copyEnd = nullptr;
     std::optional<QString> m_failure; // of the library
 };
+
+// Documents at least this large read their projects on several threads.
+constexpr size_t parallelSize = 512 * 1024;
+
+void Reader::projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QList<Project> &out)
+{
+    // One element of the array: its text, then what reading it gave. The walk appends read while
+    // the helpers read those before; a deque keeps them in place.
+    struct Slot {
+        const char *begin;
+        const char *end;
+        Project project;
+        std::optional<QString> fault;
+        std::optional<Malformed> malformed;
+    };
+    std::deque<Slot> read;
+    std::mutex mutex;
+    std::condition_variable ready;
+    size_t taken = 0;
+    bool walked = false;
+    const auto work = [&] {
+        Reader reader(m_copy, m_copyEnd);
+        thread_local od::parser parser; // a project at a time
+        for (;;) {
+            Slot *slot = nullptr;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [&] { return taken < read.size() || walked; });
+                if (taken == read.size())
+                    return;
+                slot = &read[taken++];
+            }
+            try {
+                slot->fault = reader.readProject(parser, slot->begin, slot->end, slot->project);
+            } catch (const Malformed &m) {
+                slot->malformed = m;
+            }
+        }
+    };
+    // A pool of the reader's own, so that nothing else holds up its threads; they end when idle.
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(7);
+        return made;
+    }();
+    const int helpers = 7;
+    std::latch done(helpers);
+    for (int h = 0; h < helpers; ++h) {
+        pool->start([&] {
+            work();
+            done.count_down();
+        });
+    }
+
+    std::optional<size_t> notObject; // the first element that is no object
+    std::optional<Malformed> walkFailure;
+    std::exception_ptr walkError; // anything else, rethrown once the helpers are done
+    try {
+        for (auto result : take(value.get_array())) {
+            od::value element = take(std::move(result));
+            if (take(element.type()) != od::json_type::object) {
+                if (!notObject)
+                    notObject = read.size();
+                skip(element, 2);
+                continue;
+            }
+            od::object object = take(element.get_object());
+            const std::string_view raw = take(object.raw_json());
+            {
+                const std::lock_guard lock(mutex);
+                read.push_back({raw.data(), raw.data() + raw.size(), {}, {}, {}});
+            }
+            ready.notify_one();
+        }
+    } catch (const Malformed &m) {
+        walkFailure = m;
+    } catch (...) {
+        walkError = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(mutex);
+        walked = true;
+    }
+    ready.notify_all();
+    work();
+    done.wait();
+    if (walkError)
+        std::rethrow_exception(walkError);
+
+    // As read in order: the first malformed element, or else the first element found wrong.
+    for (const Slot &slot : read) {
+        if (slot.malformed)
+            throw *slot.malformed;
+    }
+    if (walkFailure)
+        throw *walkFailure;
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (notObject && *notObject <= i)
+            break;
+        if (read[i].fault) {
+            keys.fail(key, std::move(*read[i].fault));
+            return;
+        }
+    }
+    if (notObject) {
+        keys.fail(key, QStringLiteral("An element of \"%1\" in %2 is not an object")
+                           .arg(keys.name(key), QLatin1String(keys.record().label)));
+        return;
+    }
+    QList<Project> projects;
+    projects.reserve(static_cast<qsizetype>(read.size()));
+    for (Slot &slot : read)
+        projects.append(std::move(slot.project));
+    out = std::move(projects);
+}
 
 // The offset of the first byte that is a NUL or not part of well-formed UTF-8, or size. Looked for
 // only once the parser has refused the document, to say where.
@@ -1776,6 +1945,11 @@ QString parserText(simdjson::error_code code)
 
 std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
 {
+    return read(bytes, error, parallelSize);
+}
+
+std::optional<Store::Library> read(const QByteArray &bytes, QString *error, size_t severalFrom)
+{
     // A byte-order mark that an editor put before the document is no part of it.
     const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const size_t size = static_cast<size_t>(bytes.size() - bom);
@@ -1786,23 +1960,37 @@ std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
         return std::nullopt;
     };
 
-    // The parser reads a little past the end: the document is copied into a padded buffer. Neither
-    // it nor the parser's own buffers outlive the read.
-    const size_t room = size + simdjson::SIMDJSON_PADDING;
-    const std::unique_ptr<char[]> copy(new char[room]);
-    std::memcpy(copy.get(), data, size);
-    std::memset(copy.get() + size, 0, simdjson::SIMDJSON_PADDING);
-    od::parser parser;
+    // The parser reads a little past the end, what it reads there being of no account: the bytes
+    // serve as they are when their array has that much room to spare, else the document is copied
+    // into a padded buffer. Neither it nor the parser's own buffers outlive the read.
+    const qsizetype spare = bytes.capacity() - bytes.size(); // none for raw data
+    std::unique_ptr<char[]> copy;
+    size_t room = size + static_cast<size_t>(std::max<qsizetype>(spare, 0));
+    const char *padded = data;
+    if (spare < static_cast<qsizetype>(simdjson::SIMDJSON_PADDING)) {
+        room = size + simdjson::SIMDJSON_PADDING;
+        copy.reset(new char[room]);
+        std::memcpy(copy.get(), data, size);
+        std::memset(copy.get() + size, 0, simdjson::SIMDJSON_PADDING);
+        padded = copy.get();
+    }
+    // A parser keeps its buffers for the next document: about five bytes for each byte read, of which
+    // the structural index is touched. Up to a limit they are kept for the thread's next read.
+    thread_local od::parser kept;
+    od::parser fresh;
+    constexpr size_t keptSize = 32 * 1024 * 1024;
+    od::parser &parser = size <= keptSize ? kept : fresh;
 
     od::document document;
-    if (const auto code = parser.iterate(copy.get(), size, room).get(document))
+    if (const auto code = parser.iterate(padded, size, room).get(document))
         return failed(describe(data, size, parserText(code), std::nullopt));
-    Reader reader;
+    Reader reader = size >= severalFrom ? Reader(padded, padded + room) : Reader();
     Store::Library library;
     try {
         library = reader.read(document);
     } catch (const Malformed &malformed) {
-        return failed(describe(data, size, parserText(malformed.code), offsetIn(document, copy.get(), size)));
+        const auto at = malformed.at ? std::optional<size_t>(std::min(*malformed.at, size)) : offsetIn(document, padded, size);
+        return failed(describe(data, size, parserText(malformed.code), at));
     } catch (const Reader::NotObject &) {
         return failed(describe(data, size, QStringLiteral("The document is not a JSON object"), std::nullopt));
     }
@@ -1810,7 +1998,7 @@ std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
     const char *rest = nullptr;
     if (document.current_location().get(rest) == simdjson::SUCCESS)
         return failed(describe(data, size, QStringLiteral("The document does not end after its object"),
-                               offsetIn(document, copy.get(), size)));
+                               offsetIn(document, padded, size)));
     if (reader.failure())
         return failed(*reader.failure());
     return library;

@@ -1,3 +1,4 @@
+#include "fixture_library.h"
 #include "library_json.h"
 
 #include "uuid.h"
@@ -1087,3 +1088,113 @@ TEST(LibraryJson, StringEscapesAreCheckedInEveryValue)
     EXPECT_EQ(library.projects[0].id, uuid::parse(std::string_view(projectID)));
     EXPECT_EQ(library.projects[0].logo, QByteArray::fromBase64("QU/D"));
 }
+
+namespace {
+
+// The projects of a large document are read on several threads; the outcome is that of reading
+// them in order.
+class LargeLibraryJson : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        library = new Store::Library(fixtureLibrary(10000));
+        document = new QByteArray(libraryjson::write(*library).value());
+    }
+    static void TearDownTestSuite()
+    {
+        delete library;
+        delete document;
+    }
+
+    // The text of project i as the document holds it.
+    static QByteArray projectText(qsizetype i)
+    {
+        Store::Library one;
+        one.projects = {library->projects[i]};
+        const QByteArray whole = libraryjson::write(one).value();
+        const QByteArray opening = R"({"projects":[)";
+        return whole.mid(opening.size(), whole.indexOf(R"(],"trash")") - opening.size());
+    }
+    // The document with project i's text replaced.
+    static QByteArray replacing(QByteArray json, qsizetype i, const QByteArray &text)
+    {
+        const QByteArray old = projectText(i);
+        const qsizetype at = json.indexOf(old);
+        EXPECT_GE(at, 0);
+        return json.replace(at, old.size(), text);
+    }
+    // What reading a document of that project alone says.
+    static QString errorOfAlone(const QByteArray &text)
+    {
+        QString error;
+        EXPECT_FALSE(libraryjson::read(QByteArray(R"({"projects":[)") + text + "]}", &error));
+        return error;
+    }
+    // What reading the document says, on several threads as on one.
+    static QString errorOf(const QByteArray &json)
+    {
+        QString error;
+        EXPECT_FALSE(libraryjson::read(json, &error));
+        QString inOrder;
+        EXPECT_FALSE(libraryjson::read(json, &inOrder, std::numeric_limits<size_t>::max()));
+        EXPECT_EQ(error, inOrder);
+        return error;
+    }
+
+    static inline Store::Library *library = nullptr;
+    static inline QByteArray *document = nullptr;
+};
+
+TEST_F(LargeLibraryJson, ReadsBackWhatWasWritten)
+{
+    ASSERT_GT(document->size(), 1000000);
+    ASSERT_GT(library->projects.size(), 20);
+    for (int round = 0; round < 5; ++round) {
+        const auto back = libraryjson::read(*document);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->projects, library->projects);
+        EXPECT_EQ(libraryjson::write(*back).value(), *document);
+    }
+    // Also from bytes without spare room after them, and after a byte-order mark.
+    const QByteArray tight(document->constData(), document->size());
+    EXPECT_TRUE(libraryjson::read(QByteArray::fromRawData(tight.constData(), tight.size())));
+    EXPECT_EQ(libraryjson::read("\xEF\xBB\xBF" + *document)->projects, library->projects);
+}
+
+TEST_F(LargeLibraryJson, TheFirstProjectFoundWrongDecides)
+{
+    const auto broken = [](qsizetype i) {
+        QByteArray text = projectText(i);
+        const qsizetype at = text.indexOf(R"("isDone":)");
+        EXPECT_GE(at, 0);
+        return text.replace(at, 9, R"("isDone":1,"was":)");
+    };
+    const QByteArray late = broken(30);
+    const QByteArray early = broken(7);
+    const QString lateError = errorOfAlone(late);
+    const QString earlyError = errorOfAlone(early);
+    EXPECT_EQ(errorOf(replacing(*document, 30, late)), lateError);
+    EXPECT_EQ(errorOf(replacing(replacing(*document, 30, late), 7, early)), earlyError);
+
+    // An element that is no object decides when it comes first, not after.
+    const QString notObject = QStringLiteral("An element of \"projects\" in library is not an object");
+    EXPECT_EQ(errorOf(replacing(replacing(*document, 30, late), 3, "[1,2]")), notObject);
+    EXPECT_EQ(errorOf(replacing(replacing(*document, 30, "17"), 7, early)), earlyError);
+}
+
+TEST_F(LargeLibraryJson, AMalformedProjectAnywhereMakesTheDocumentUnreadable)
+{
+    const QByteArray early = replacing(*document, 2, projectText(2).replace(R"("isDone":)", R"("isDone":1,"x":)"));
+    for (const QByteArray &bad : {QByteArray(R"({"id":tru})"), QByteArray(R"({"id":"a","name":})"),
+                                  QByteArray(R"({"id":1e999999})"), QByteArray(R"({"id":"\x"})")}) {
+        for (qsizetype at : {qsizetype(0), qsizetype(20), library->projects.size() - 1}) {
+            SCOPED_TRACE(bad.toStdString());
+            SCOPED_TRACE(at);
+            const QString error = errorOf(replacing(early, at, bad));
+            EXPECT_FALSE(error.contains(QStringLiteral("isDone"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("(at offset "))) << error.toStdString();
+        }
+    }
+}
+
+} // namespace
