@@ -1123,8 +1123,7 @@ constexpr size_t parallelSize = 512 * 1024;
 
 void Reader::projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QList<Project> &out)
 {
-    // One element of the array: its text, then what reading it gave. The walk appends read while
-    // the helpers read those before; a deque keeps them in place.
+    // One element of the array: its text, then what reading it gave.
     struct Slot {
         const char *begin;
         const char *end;
@@ -1132,22 +1131,35 @@ void Reader::projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QL
         std::optional<QString> fault;
         std::optional<Malformed> malformed;
     };
-    std::deque<Slot> read;
-    std::mutex mutex;
-    std::condition_variable ready;
-    size_t taken = 0;
-    bool walked = false;
-    const auto work = [&] {
-        Reader reader(m_copy, m_copyEnd);
+    // Shared with the helpers, which may start only after the read is over: they then find nothing
+    // left to take and touch nothing else. The walk appends slots while the helpers read those
+    // before; a deque keeps them in place.
+    struct State {
+        const char *copy;
+        const char *copyEnd;
+        std::deque<Slot> read;
+        std::mutex mutex;
+        std::condition_variable ready;    // a slot to take, or the walk's end
+        std::condition_variable finished; // every slot read
+        size_t taken = 0;
+        size_t done = 0;
+        bool walked = false;
+    };
+    const auto state = std::make_shared<State>();
+    state->copy = m_copy;
+    state->copyEnd = m_copyEnd;
+    const auto work = [](State &shared) {
+        Reader reader(shared.copy, shared.copyEnd);
         thread_local od::parser parser; // a project at a time
-        for (;;) {
-            Slot *slot = nullptr;
+        for (Slot *slot = nullptr;;) {
             {
-                std::unique_lock lock(mutex);
-                ready.wait(lock, [&] { return taken < read.size() || walked; });
-                if (taken == read.size())
+                std::unique_lock lock(shared.mutex);
+                if (slot && ++shared.done == shared.read.size() && shared.walked)
+                    shared.finished.notify_all();
+                shared.ready.wait(lock, [&] { return shared.taken < shared.read.size() || shared.walked; });
+                if (shared.taken == shared.read.size())
                     return;
-                slot = &read[taken++];
+                slot = &shared.read[shared.taken++];
             }
             try {
                 slot->fault = reader.readProject(parser, slot->begin, slot->end, slot->project);
@@ -1162,18 +1174,15 @@ void Reader::projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QL
         made->setMaxThreadCount(7);
         return made;
     }();
-    const int helpers = 7;
-    std::latch done(helpers);
-    for (int h = 0; h < helpers; ++h) {
-        pool->start([&] {
-            work();
-            done.count_down();
-        });
-    }
+    // One helper for each half megabyte: a thread the system puts off holds up only its own project.
+    const auto helpers = std::clamp<size_t>(static_cast<size_t>(m_copyEnd - m_copy) / parallelSize, 1, 7);
+    for (size_t h = 0; h < helpers; ++h)
+        pool->start([state, work] { work(*state); });
+    std::deque<Slot> &read = state->read;
 
     std::optional<size_t> notObject; // the first element that is no object
     std::optional<Malformed> walkFailure;
-    std::exception_ptr walkError; // anything else, rethrown once the helpers are done
+    std::exception_ptr walkError; // anything else, rethrown once the slots are read
     try {
         for (auto result : take(value.get_array())) {
             od::value element = take(std::move(result));
@@ -1186,10 +1195,10 @@ void Reader::projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QL
             od::object object = take(element.get_object());
             const std::string_view raw = take(object.raw_json());
             {
-                const std::lock_guard lock(mutex);
+                const std::lock_guard lock(state->mutex);
                 read.push_back({raw.data(), raw.data() + raw.size(), {}, {}, {}});
             }
-            ready.notify_one();
+            state->ready.notify_one();
         }
     } catch (const Malformed &m) {
         walkFailure = m;
@@ -1197,12 +1206,15 @@ void Reader::projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QL
         walkError = std::current_exception();
     }
     {
-        const std::lock_guard lock(mutex);
-        walked = true;
+        const std::lock_guard lock(state->mutex);
+        state->walked = true;
     }
-    ready.notify_all();
-    work();
-    done.wait();
+    state->ready.notify_all();
+    work(*state);
+    {
+        std::unique_lock lock(state->mutex);
+        state->finished.wait(lock, [&] { return state->done == read.size(); });
+    }
     if (walkError)
         std::rethrow_exception(walkError);
 
