@@ -1534,19 +1534,39 @@ private:
             *m_out++ = '"';
         } else {
             *m_out++ = '"';
-            utf8(units, size);
+            utf8(units, size, found & needsEscape);
             *m_out++ = '"';
         }
     }
 
     // Units as UTF-8, escaped where needed; a lone surrogate, which UTF-8 cannot hold, becomes U+FFFD.
     // Each unit takes at most three bytes, or six as an escape.
-    void utf8(const char16_t *units, size_t size)
+    void utf8(const char16_t *units, size_t size, bool escaping)
     {
+#if defined(__SSE2__)
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xff80));
+        const __m128i zero = _mm_setzero_si128();
+#endif
         for (size_t i = 0; i < size; ++i) {
+#if defined(__SSE2__)
+            // Runs of ASCII that needs no escape, eight units at a time.
+            while (!escaping && i + 8 <= size) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xffff)
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(m_out), _mm_packus_epi16(v, v));
+                m_out += 8;
+                i += 8;
+            }
+            if (i == size)
+                break;
+#endif
             const char32_t c = units[i];
             if (c < 0x80) {
-                escape(static_cast<unsigned char>(c));
+                if (escaping)
+                    escape(static_cast<unsigned char>(c));
+                else
+                    *m_out++ = static_cast<char>(c);
             } else if (c < 0x800) {
                 m_out[0] = static_cast<char>(0xc0 | c >> 6);
                 m_out[1] = static_cast<char>(0x80 | (c & 0x3f));
