@@ -20,6 +20,8 @@
 #include <QMenuBar>
 #include <QStyle>
 
+#include <utility>
+
 namespace {
 
 QString escaped(QString text)
@@ -67,7 +69,9 @@ Windows::Windows(VantloApp &app, QObject *parent)
 
 Windows::~Windows()
 {
-    for (const QPointer<NoteWindow> &window : std::as_const(m_lists))
+    // Each deletion removes its own entry: the windows are taken out of the registry first.
+    const QHash<QUuid, QPointer<NoteWindow>> lists = std::exchange(m_lists, {});
+    for (const QPointer<NoteWindow> &window : lists)
         delete window.data();
     delete m_settingsWindow.data();
     delete m_main.data();
@@ -182,7 +186,7 @@ int Windows::listWindowCount() const
 {
     int count = 0;
     for (const QPointer<NoteWindow> &window : m_lists)
-        count += window ? 1 : 0;
+        count += window.isNull() ? 0 : 1;
     return count;
 }
 
@@ -195,10 +199,9 @@ NoteWindow *Windows::openList(QUuid listID)
     auto *window = new NoteWindow(&m_app.store(), listID, [this](QUuid id) { openList(id); });
     adopt(window);
     m_lists.insert(listID, window);
-    connect(window, &QObject::destroyed, this, [this, listID] {
-        if (!m_lists.value(listID))
-            m_lists.remove(listID);
-    });
+    // QWidget emits destroyed() while its pointer still tracks it but it is no NoteWindow any more:
+    // the entry, which can only be this window's, goes without being read.
+    connect(window, &QObject::destroyed, this, [this, listID] { m_lists.remove(listID); });
     raise(window);
     return window;
 }

@@ -21,7 +21,8 @@ namespace {
 ca_context *sharedContext(const QByteArray &driver)
 {
     static QMutex mutex;
-    static std::map<QByteArray, ca_context *> contexts;
+    // Reachable to the end, so that leak checkers see them kept rather than lost.
+    static auto &contexts = *new std::map<QByteArray, ca_context *>;
     const QMutexLocker locker(&mutex);
     if (const auto found = contexts.find(driver); found != contexts.end())
         return found->second;

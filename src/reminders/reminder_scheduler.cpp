@@ -31,8 +31,9 @@ ReminderScheduler::ReminderScheduler(Store *store, Defaults *defaults, Notificat
     });
     connect(m_store, &Store::errorMessageChanged, this, &ReminderScheduler::tick);
     connect(m_defaults, &Defaults::changed, this, &ReminderScheduler::tick);
-    if (qGuiApp)
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &ReminderScheduler::stateChanged);
+    // qGuiApp casts without a check: a plain QCoreApplication has no application state.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this, &ReminderScheduler::stateChanged);
     connect(m_probe, &NotificationProbe::checked, this, &ReminderScheduler::answered);
     connect(m_centre, &NotificationCentre::responded, this,
             [this](const QString &, const QVariantMap &userInfo) { responded(userInfo); });

@@ -1,9 +1,16 @@
 #include "defaults.h"
 
+#include "durable_file.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,11 +67,32 @@ const Defaults::Key &keyOf(const QString &key)
     return *k;
 }
 
+// The preferences are the user's alone, like everything Vantlo keeps: the folder 0700 and the
+// file 0600, also where an earlier run left them open to others. QSettings keeps the mode of the
+// file it replaces.
+void keepPrivate(const QString &path)
+{
+    const QFileInfo info(path);
+    durable::makeFolder(info.absolutePath());
+    const auto narrow = [](const QByteArray &name, mode_t keep, bool folder) {
+        struct stat st {};
+        if (::lstat(name.constData(), &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))
+            && (st.st_mode & 077))
+            ::chmod(name.constData(), st.st_mode & keep);
+    };
+    narrow(QFile::encodeName(info.absolutePath()), 0700, true);
+    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    narrow(file, 0600, false);
+}
+
 } // namespace
 
 Defaults::Defaults(const QString &path, QObject *parent)
     : QObject(parent)
-    , m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+    , m_settings((keepPrivate(path), std::make_unique<QSettings>(path, QSettings::IniFormat)))
 {
 }
 

@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <limits>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@ int systemOpen(const char *path, int flags, mode_t mode)
     return ::open(path, flags, mode);
 }
 
-const FileCalls system{systemOpen, ::writev, ::fsync, ::close, ::rename, ::unlink};
+const FileCalls system{systemOpen, ::writev, ::fsync, ::close, ::rename, ::unlink, ::statvfs};
 
 // Writes every byte of the parts, retrying on interruption and short writes.
 bool writeAll(int fd, std::span<const QByteArrayView> parts, int *error)
@@ -138,6 +139,24 @@ std::optional<QString> makeFolder(const QString &path)
     return std::nullopt;
 }
 
+bool outOfSpace(int errorNumber)
+{
+    return errorNumber == ENOSPC || errorNumber == EDQUOT;
+}
+
+std::optional<qint64> freeBytes(const QString &path)
+{
+    struct statvfs info {};
+    if (calls().statvfs(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    constexpr auto most = static_cast<unsigned long long>(std::numeric_limits<qint64>::max());
+    const unsigned long long unit = info.f_frsize;
+    const unsigned long long blocks = info.f_bavail;
+    if (unit != 0 && blocks > most / unit)
+        return std::numeric_limits<qint64>::max();
+    return static_cast<qint64>(blocks * unit);
+}
+
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -149,23 +168,29 @@ std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes)
     return replaceFile(path, std::span<const QByteArrayView>(&whole, 1));
 }
 
-std::optional<QString> replaceFile(const QString &path, std::span<const QByteArrayView> parts)
+std::optional<QString> replaceFile(const QString &path, std::span<const QByteArrayView> parts, int *errorNumber)
 {
+    int unused = 0;
+    int &number = errorNumber ? *errorNumber : unused;
+    number = 0;
     const QFileInfo info(path);
     const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName()
         + QStringLiteral(".") + temporaryID() + QStringLiteral(".tmp");
     const QByteArray temporaryName = QFile::encodeName(temporary);
     const int fd = calls().open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errorText(errno);
+    if (fd < 0) {
+        number = errno;
+        return errorText(number);
+    }
     if (const auto error = fill(fd, parts)) {
         calls().unlink(temporaryName.constData());
+        number = *error;
         return errorText(*error);
     }
     if (calls().rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
+        number = errno;
         calls().unlink(temporaryName.constData());
-        return errorText(error);
+        return errorText(number);
     }
     syncFolder(path);
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 
@@ -23,6 +24,7 @@ struct FileCalls {
     int (*close)(int fd);
     int (*rename)(const char *from, const char *to);
     int (*unlink)(const char *path);
+    int (*statvfs)(const char *path, struct statvfs *info);
 };
 
 FileCalls &calls();
@@ -32,8 +34,16 @@ const FileCalls &systemCalls();
 // in which case the old file is untouched and no temporary file remains.
 std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes);
 
-// The same for the file made of parts, written one after the other.
-std::optional<QString> replaceFile(const QString &path, std::span<const QByteArrayView> parts);
+// The same for the file made of parts, written one after the other; errorNumber, when given,
+// receives the failure's error number.
+std::optional<QString> replaceFile(const QString &path, std::span<const QByteArrayView> parts,
+                                   int *errorNumber = nullptr);
+
+// Whether an error number says the file system has no room left (for this user).
+bool outOfSpace(int errorNumber);
+
+// The bytes an unprivileged writer can still use on the file system of path, or absent.
+std::optional<qint64> freeBytes(const QString &path);
 
 // Writes bytes to a new file at path, failing when path exists.
 std::optional<QString> createFile(const QString &path, const QByteArray &bytes);

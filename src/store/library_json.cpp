@@ -8,15 +8,22 @@
 #include <emmintrin.h>
 #endif
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <latch>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -265,6 +272,7 @@ constexpr int maxDepth = 1024;
 // The document is not well-formed JSON (or nested too deeply): reading stops.
 struct Malformed {
     simdjson::error_code code;
+    std::optional<size_t> at = std::nullopt; // where, when a part of the document was read on its own
 };
 
 template<typename T>
@@ -474,8 +482,77 @@ void unescape(std::string_view raw, std::string &out)
     }
 }
 
+// Well-formed UTF-8 (the parser has checked it) as UTF-16, every character kept: QString::fromUtf8
+// would drop a leading U+FEFF.
+QString decodeUtf8(std::string_view bytes)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t size = bytes.size();
+    // One unit for each byte that starts a character, two for a character beyond U+FFFF.
+    size_t units = 0;
+    for (size_t i = 0; i < size; ++i)
+        units += static_cast<size_t>((s[i] & 0xc0) != 0x80) + static_cast<size_t>(s[i] >= 0xf0);
+    QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    for (size_t i = 0; i < size;) {
+        const char32_t c = s[i];
+        if (c < 0x80) {
+            *out++ = static_cast<char16_t>(c);
+            i += 1;
+        } else if (c < 0xe0) {
+            *out++ = static_cast<char16_t>((c & 0x1f) << 6 | (s[i + 1] & 0x3f));
+            i += 2;
+        } else if (c < 0xf0) {
+            *out++ = static_cast<char16_t>((c & 0x0f) << 12 | (s[i + 1] & 0x3f) << 6 | (s[i + 2] & 0x3f));
+            i += 3;
+        } else {
+            const char32_t code = (c & 0x07) << 18 | char32_t{s[i + 1] & 0x3fu} << 12 | char32_t{s[i + 2] & 0x3fu} << 6
+                | (s[i + 3] & 0x3f);
+            *out++ = static_cast<char16_t>(0xd800 + ((code - 0x10000) >> 10));
+            *out++ = static_cast<char16_t>(0xdc00 + ((code - 0x10000) & 0x3ff));
+            i += 4;
+        }
+    }
+    return text;
+}
+
+// Projects read on their own, each from its text in the padded copy, by several threads.
+struct ProjectTexts;
+
 class Reader {
 public:
+    // copy: the padded copy the document is read from, when large enough to read its projects on
+    // several threads; its end is that of the padding.
+    Reader() = default;
+    Reader(const char *copy, const char *copyEnd)
+        : m_copy(copy)
+        , m_copyEnd(copyEnd)
+    {
+    }
+
+    // One project whose text stands alone at [begin, end) inside the padded copy, as the elements
+    // of the library's projects are read: its first fault, if any.
+    std::optional<QString> readProject(od::parser &parser, const char *begin, const char *end, Project &out)
+    {
+        od::document document;
+        if (const auto code = parser.iterate(begin, static_cast<size_t>(end - begin), static_cast<size_t>(m_copyEnd - begin))
+                                  .get(document))
+            throw Malformed{code, static_cast<size_t>(begin - m_copy)};
+        try {
+            od::object object = take(document.get_object());
+            std::optional<QString> fault = project(object, out, 2);
+            const char *rest = nullptr;
+            if (document.current_location().get(rest) == simdjson::SUCCESS)
+                throw Malformed{simdjson::TAPE_ERROR};
+            return fault;
+        } catch (const Malformed &malformed) {
+            const char *at = nullptr;
+            if (document.current_location().get(at) != simdjson::SUCCESS || at < begin)
+                at = begin;
+            throw Malformed{malformed.code, static_cast<size_t>(at - m_copy)};
+        }
+    }
+
     Store::Library read(od::document &document)
     {
         if (take(document.type()) != od::json_type::object) {
@@ -637,8 +714,9 @@ private:
     {
         bool ascii = false;
         const std::string_view bytes = utf8(value, &ascii);
-        const auto size = static_cast<qsizetype>(bytes.size());
-        return ascii ? QString::fromLatin1(bytes.data(), size) : QString::fromUtf8(bytes.data(), size);
+        if (ascii)
+            return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        return decodeUtf8(bytes);
     }
 
     static void text(Keys &keys, std::uint8_t key, od::value &value, QString &out, int depth)
@@ -754,6 +832,10 @@ private:
             return wrong(keys, key, value, "an array", depth);
         if (depth >= maxDepth)
             throw Malformed{simdjson::DEPTH_ERROR};
+        if constexpr (std::is_same_v<T, Project>) {
+            if (m_copy && keys.kind == Kind::library)
+                return projectsTogether(keys, key, value, out);
+        }
         std::vector<T> &elements = buffer<T>();
         elements.clear();
         bool failed = false;
@@ -1033,8 +1115,142 @@ private:
         return keys.check(bits(K::projectID, K::itemID, K::elapsed));
     }
 
+    // The library's projects: their texts are found here, then read on several threads. The
+    // outcome is that of reading them in order: a malformed element anywhere makes the document
+    // unreadable, the first element found wrong decides, and the others are only checked.
+    void projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QList<Project> &out);
+
+    const char *m_copy = nullptr;
+    const char *m_copyEnd = nullptr;
     std::optional<QString> m_failure; // of the library
 };
+
+// Documents at least this large read their projects on several threads.
+constexpr size_t parallelSize = 512 * 1024;
+
+void Reader::projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QList<Project> &out)
+{
+    // One element of the array: its text, then what reading it gave.
+    struct Slot {
+        const char *begin;
+        const char *end;
+        Project project;
+        std::optional<QString> fault;
+        std::optional<Malformed> malformed;
+    };
+    // Shared with the helpers, which may start only after the read is over: they then find nothing
+    // left to take and touch nothing else. The walk appends slots while the helpers read those
+    // before; a deque keeps them in place.
+    struct State {
+        const char *copy;
+        const char *copyEnd;
+        std::deque<Slot> read;
+        std::mutex mutex;
+        std::condition_variable ready;    // a slot to take, or the walk's end
+        std::condition_variable finished; // every slot read
+        size_t taken = 0;
+        size_t done = 0;
+        bool walked = false;
+    };
+    const auto state = std::make_shared<State>();
+    state->copy = m_copy;
+    state->copyEnd = m_copyEnd;
+    const auto work = [](State &shared) {
+        Reader reader(shared.copy, shared.copyEnd);
+        thread_local od::parser parser; // a project at a time
+        for (Slot *slot = nullptr;;) {
+            {
+                std::unique_lock lock(shared.mutex);
+                if (slot && ++shared.done == shared.read.size() && shared.walked)
+                    shared.finished.notify_all();
+                shared.ready.wait(lock, [&] { return shared.taken < shared.read.size() || shared.walked; });
+                if (shared.taken == shared.read.size())
+                    return;
+                slot = &shared.read[shared.taken++];
+            }
+            try {
+                slot->fault = reader.readProject(parser, slot->begin, slot->end, slot->project);
+            } catch (const Malformed &m) {
+                slot->malformed = m;
+            }
+        }
+    };
+    // A pool of the reader's own, so that nothing else holds up its threads; they end when idle.
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(7);
+        return made;
+    }();
+    // One helper for each half megabyte: a thread the system puts off holds up only its own project.
+    const auto helpers = std::clamp<size_t>(static_cast<size_t>(m_copyEnd - m_copy) / parallelSize, 1, 7);
+    for (size_t h = 0; h < helpers; ++h)
+        pool->start([state, work] { work(*state); });
+    std::deque<Slot> &read = state->read;
+
+    std::optional<size_t> notObject; // the first element that is no object
+    std::optional<Malformed> walkFailure;
+    std::exception_ptr walkError; // anything else, rethrown once the slots are read
+    try {
+        for (auto result : take(value.get_array())) {
+            od::value element = take(std::move(result));
+            if (take(element.type()) != od::json_type::object) {
+                if (!notObject)
+                    notObject = read.size();
+                skip(element, 2);
+                continue;
+            }
+            od::object object = take(element.get_object());
+            const std::string_view raw = take(object.raw_json());
+            {
+                const std::lock_guard lock(state->mutex);
+                read.push_back({raw.data(), raw.data() + raw.size(), {}, {}, {}});
+            }
+            state->ready.notify_one();
+        }
+    } catch (const Malformed &m) {
+        walkFailure = m;
+    } catch (...) {
+        walkError = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(state->mutex);
+        state->walked = true;
+    }
+    state->ready.notify_all();
+    work(*state);
+    {
+        std::unique_lock lock(state->mutex);
+        state->finished.wait(lock, [&] { return state->done == read.size(); });
+    }
+    if (walkError)
+        std::rethrow_exception(walkError);
+
+    // As read in order: the first malformed element, or else the first element found wrong.
+    for (const Slot &slot : read) {
+        if (slot.malformed)
+            throw *slot.malformed;
+    }
+    if (walkFailure)
+        throw *walkFailure;
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (notObject && *notObject <= i)
+            break;
+        if (read[i].fault) {
+            keys.fail(key, std::move(*read[i].fault));
+            return;
+        }
+    }
+    if (notObject) {
+        keys.fail(key, QStringLiteral("An element of \"%1\" in %2 is not an object")
+                           .arg(keys.name(key), QLatin1String(keys.record().label)));
+        return;
+    }
+    QList<Project> projects;
+    projects.reserve(static_cast<qsizetype>(read.size()));
+    for (Slot &slot : read)
+        projects.append(std::move(slot.project));
+    out = std::move(projects);
+}
 
 // The offset of the first byte that is a NUL or not part of well-formed UTF-8, or size. Looked for
 // only once the parser has refused the document, to say where.
@@ -1324,16 +1540,58 @@ private:
                 escape(static_cast<unsigned char>(units[i]));
             *m_out++ = '"';
         } else {
-            const QByteArray utf8 = s.toUtf8();
             *m_out++ = '"';
-            if (found & needsEscape) {
-                for (const char c : utf8)
-                    escape(static_cast<unsigned char>(c));
-            } else {
-                std::memcpy(m_out, utf8.constData(), static_cast<size_t>(utf8.size()));
-                m_out += utf8.size();
+            utf8(units, size, found & needsEscape);
+            *m_out++ = '"';
+        }
+    }
+
+    // Units as UTF-8, escaped where needed; a lone surrogate, which UTF-8 cannot hold, becomes U+FFFD.
+    // Each unit takes at most three bytes, or six as an escape.
+    void utf8(const char16_t *units, size_t size, bool escaping)
+    {
+#if defined(__SSE2__)
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xff80));
+        const __m128i zero = _mm_setzero_si128();
+#endif
+        for (size_t i = 0; i < size; ++i) {
+#if defined(__SSE2__)
+            // Runs of ASCII that needs no escape, eight units at a time.
+            while (!escaping && i + 8 <= size) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xffff)
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(m_out), _mm_packus_epi16(v, v));
+                m_out += 8;
+                i += 8;
             }
-            *m_out++ = '"';
+            if (i == size)
+                break;
+#endif
+            const char32_t c = units[i];
+            if (c < 0x80) {
+                if (escaping)
+                    escape(static_cast<unsigned char>(c));
+                else
+                    *m_out++ = static_cast<char>(c);
+            } else if (c < 0x800) {
+                m_out[0] = static_cast<char>(0xc0 | c >> 6);
+                m_out[1] = static_cast<char>(0x80 | (c & 0x3f));
+                m_out += 2;
+            } else if (c >= 0xd800 && c <= 0xdbff && i + 1 < size && units[i + 1] >= 0xdc00 && units[i + 1] <= 0xdfff) {
+                const char32_t code = 0x10000 + ((c - 0xd800) << 10) + (char32_t{units[++i]} - 0xdc00);
+                m_out[0] = static_cast<char>(0xf0 | code >> 18);
+                m_out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+                m_out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+                m_out[3] = static_cast<char>(0x80 | (code & 0x3f));
+                m_out += 4;
+            } else {
+                const char32_t code = c >= 0xd800 && c <= 0xdfff ? char32_t{0xfffd} : c;
+                m_out[0] = static_cast<char>(0xe0 | code >> 12);
+                m_out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+                m_out[2] = static_cast<char>(0x80 | (code & 0x3f));
+                m_out += 3;
+            }
         }
     }
 
@@ -1726,31 +1984,52 @@ QString parserText(simdjson::error_code code)
 
 std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
 {
-    const size_t size = static_cast<size_t>(bytes.size());
-    const char *const data = bytes.constData();
+    return read(bytes, error, parallelSize);
+}
+
+std::optional<Store::Library> read(const QByteArray &bytes, QString *error, size_t severalFrom)
+{
+    // A byte-order mark that an editor put before the document is no part of it.
+    const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const size_t size = static_cast<size_t>(bytes.size() - bom);
+    const char *const data = bytes.constData() + bom;
     const auto failed = [&](const QString &text) -> std::optional<Store::Library> {
         if (error)
             *error = text;
         return std::nullopt;
     };
 
-    // The parser reads a little past the end: the document is copied into a padded buffer. Neither
-    // it nor the parser's own buffers outlive the read.
-    const size_t room = size + simdjson::SIMDJSON_PADDING;
-    const std::unique_ptr<char[]> copy(new char[room]);
-    std::memcpy(copy.get(), data, size);
-    std::memset(copy.get() + size, 0, simdjson::SIMDJSON_PADDING);
-    od::parser parser;
+    // The parser reads a little past the end, what it reads there being of no account: the bytes
+    // serve as they are when their array has that much room to spare, else the document is copied
+    // into a padded buffer. Neither it nor the parser's own buffers outlive the read.
+    const qsizetype spare = bytes.capacity() - bytes.size(); // none for raw data
+    std::unique_ptr<char[]> copy;
+    size_t room = size + static_cast<size_t>(std::max<qsizetype>(spare, 0));
+    const char *padded = data;
+    if (spare < static_cast<qsizetype>(simdjson::SIMDJSON_PADDING)) {
+        room = size + simdjson::SIMDJSON_PADDING;
+        copy.reset(new char[room]);
+        std::memcpy(copy.get(), data, size);
+        std::memset(copy.get() + size, 0, simdjson::SIMDJSON_PADDING);
+        padded = copy.get();
+    }
+    // A parser keeps its buffers for the next document: about five bytes for each byte read, of which
+    // the structural index is touched. Up to a limit they are kept for the thread's next read.
+    thread_local od::parser kept;
+    od::parser fresh;
+    constexpr size_t keptSize = 32 * 1024 * 1024;
+    od::parser &parser = size <= keptSize ? kept : fresh;
 
     od::document document;
-    if (const auto code = parser.iterate(copy.get(), size, room).get(document))
+    if (const auto code = parser.iterate(padded, size, room).get(document))
         return failed(describe(data, size, parserText(code), std::nullopt));
-    Reader reader;
+    Reader reader = size >= severalFrom ? Reader(padded, padded + room) : Reader();
     Store::Library library;
     try {
         library = reader.read(document);
     } catch (const Malformed &malformed) {
-        return failed(describe(data, size, parserText(malformed.code), offsetIn(document, copy.get(), size)));
+        const auto at = malformed.at ? std::optional<size_t>(std::min(*malformed.at, size)) : offsetIn(document, padded, size);
+        return failed(describe(data, size, parserText(malformed.code), at));
     } catch (const Reader::NotObject &) {
         return failed(describe(data, size, QStringLiteral("The document is not a JSON object"), std::nullopt));
     }
@@ -1758,7 +2037,7 @@ std::optional<Store::Library> read(const QByteArray &bytes, QString *error)
     const char *rest = nullptr;
     if (document.current_location().get(rest) == simdjson::SUCCESS)
         return failed(describe(data, size, QStringLiteral("The document does not end after its object"),
-                               offsetIn(document, copy.get(), size)));
+                               offsetIn(document, padded, size)));
     if (reader.failure())
         return failed(*reader.failure());
     return library;

@@ -56,6 +56,10 @@ struct Encoded {
 // The library the bytes hold, or absent with the reader's description in *error.
 std::optional<Store::Library> read(const QByteArray &bytes, QString *error = nullptr);
 
+// The same, reading the projects on several threads when the document has at least severalFrom
+// bytes (read() does from half a megabyte); the outcome is the same either way.
+std::optional<Store::Library> read(const QByteArray &bytes, QString *error, size_t severalFrom);
+
 // The document of a library, or absent (a non-finite number) with the writer's description in *error.
 std::optional<QByteArray> write(const Store::Library &library, QString *error = nullptr);
 

@@ -209,7 +209,7 @@ Store::Error Store::write(const Library &library)
         return e;
     if (fresh != m_revision)
         return QStringLiteral("The library changed in another window or app. Reopen Vantlo to load it before editing.");
-    if (const Error e = durable::replaceFile(m_url, encoded->parts()))
+    if (const Error e = replaceLibrary(encoded->parts()))
         return e;
     std::optional<Revision> written;
     if (const Error e = readRevision(m_url, written))

@@ -302,6 +302,12 @@ private:
     // Those bytes by parts, none when unknown.
     std::vector<QByteArrayView> currentParts() const;
     Error snapshot(const std::vector<QByteArrayView> &data, bool rolling);
+    // Writes the library file; when the file system is full, the oldest backups give way and the
+    // write is tried once more.
+    Error replaceLibrary(const std::vector<QByteArrayView> &data);
+    // Removes rolling backups, oldest first and never the newest, until twice size is free; tells
+    // whether any went.
+    bool giveWay(qint64 size);
     QList<std::pair<QString, Instant>> backupFiles() const;
     std::optional<Library> loadBackup(const Backup &backup, QString *error = nullptr) const;
     QString folder() const;

@@ -26,6 +26,14 @@ std::optional<Instant> regularFileDate(const QString &path)
     return double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9 - unixEpochOffset;
 }
 
+qint64 sizeOf(const std::vector<QByteArrayView> &data)
+{
+    qint64 size = 0;
+    for (const QByteArrayView part : data)
+        size += part.size();
+    return size;
+}
+
 } // namespace
 
 QString Store::backupFolder() const
@@ -74,15 +82,27 @@ Store::Error Store::snapshot(const std::vector<QByteArrayView> &data, bool rolli
 {
     if (const Error e = durable::makeFolder(backupFolder()))
         return e;
+    // A backup gives way to the edits: it is not written where it would leave less than twice the
+    // library's size free, nor where the file system turns out to be full.
+    const qint64 size = sizeOf(data);
+    if (const auto free = durable::freeBytes(backupFolder()); free && *free - size < 2 * size)
+        return std::nullopt;
+    bool full = false;
+    const auto write = [&](const QString &file) -> Error {
+        int number = 0;
+        const Error e = durable::replaceFile(file, data, &number);
+        full = durable::outOfSpace(number);
+        return full ? std::nullopt : e;
+    };
     const Instant t = m_now();
     if (rolling && m_rollingSnapshot) {
         const Seconds age = t - m_rollingSnapshot->started;
         if (age >= 0 && age < rollingWindow)
-            return durable::replaceFile(m_rollingSnapshot->file, data);
+            return write(m_rollingSnapshot->file);
     }
     const QString file = backupFolder() + QLatin1Char('/') + backupPrefix
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json");
-    if (const Error e = durable::replaceFile(file, data))
+    if (const Error e = write(file); e || full)
         return e;
     if (rolling)
         m_rollingSnapshot = RollingSnapshot{file, t};
@@ -97,6 +117,33 @@ Store::Error Store::snapshot(const std::vector<QByteArrayView> &data, bool rolli
             QFile::remove(path);
     }
     return std::nullopt;
+}
+
+Store::Error Store::replaceLibrary(const std::vector<QByteArrayView> &data)
+{
+    int number = 0;
+    const Error e = durable::replaceFile(m_url, data, &number);
+    if (!durable::outOfSpace(number) || !giveWay(sizeOf(data)))
+        return e;
+    return durable::replaceFile(m_url, data);
+}
+
+bool Store::giveWay(qint64 size)
+{
+    QStringList rolling;
+    for (const auto &[path, date] : backupFiles()) {
+        Q_UNUSED(date);
+        if (QFileInfo(path).fileName().startsWith(backupPrefix))
+            rolling.append(path);
+    }
+    bool removed = false;
+    // Newest first: the first stays.
+    while (rolling.size() > 1) {
+        if (const auto free = durable::freeBytes(folder()); removed && free && *free >= 2 * size)
+            break;
+        removed = QFile::remove(rolling.takeLast()) || removed;
+    }
+    return removed;
 }
 
 QList<std::pair<QString, Instant>> Store::backupFiles() const

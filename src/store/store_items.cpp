@@ -114,8 +114,9 @@ void Store::toggleRejected(QUuid itemID)
     });
 }
 
-void Store::updateItem(QUuid itemID, const QString &text)
+void Store::updateItem(QUuid itemID, const QString &typed)
 {
+    const QString text = wellFormed(typed);
     const auto place = findItem(m_committed.projects, itemID, true);
     if (!place)
         return;
@@ -150,7 +151,7 @@ QUuid Store::addItem(QUuid listID, const QString &text)
 {
     TodoItem item;
     item.id = QUuid::createUuid();
-    item.text = text;
+    item.text = wellFormed(text);
     if (const auto place = locateList(listID)) {
         Library library = m_committed;
         library.projects[place->first].lists[place->second].items.append(item);
@@ -163,7 +164,7 @@ QUuid Store::addIdea(QUuid projectID, const QString &text)
 {
     TodoItem idea;
     idea.id = QUuid::createUuid();
-    idea.text = text;
+    idea.text = wellFormed(text);
     if (const qsizetype p = indexOfID(m_committed.projects, projectID); p >= 0) {
         Library library = m_committed;
         library.projects[p].ideas.append(idea);

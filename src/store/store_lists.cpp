@@ -26,7 +26,7 @@ QUuid Store::addList(QUuid projectID, const QString &title)
 {
     TodoList list;
     list.id = QUuid::createUuid();
-    list.title = title;
+    list.title = wellFormed(title);
     list.createdAt = m_now();
 
     Library library = m_committed;
@@ -37,8 +37,9 @@ QUuid Store::addList(QUuid projectID, const QString &title)
     return list.id;
 }
 
-void Store::renameList(QUuid listID, const QString &title)
+void Store::renameList(QUuid listID, const QString &typed)
 {
+    const QString title = wellFormed(typed);
     const auto place = locateList(listID);
     if (!place)
         return;
@@ -49,8 +50,9 @@ void Store::renameList(QUuid listID, const QString &title)
     apply(library, QStringLiteral("Rename List"), QStringLiteral("title:") + uuid::text(listID));
 }
 
-void Store::setNote(QUuid listID, const std::optional<QString> &note)
+void Store::setNote(QUuid listID, const std::optional<QString> &typed)
 {
+    const std::optional<QString> note = wellFormed(typed);
     const auto place = locateList(listID);
     if (!place)
         return;

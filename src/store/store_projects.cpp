@@ -1,5 +1,7 @@
 #include "store.h"
 
+#include "text.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -134,8 +136,9 @@ bool Store::projectNameAvailable(const QString &name, std::optional<QUuid> exclu
     return true;
 }
 
-QUuid Store::addProject(const QString &name)
+QUuid Store::addProject(const QString &typed)
 {
+    const QString name = wellFormed(typed);
     if (!projectNameAvailable(name, std::nullopt)) {
         const QString wanted = normalizedName(name);
         if (!wanted.isEmpty()) {
@@ -172,9 +175,9 @@ void Store::configureProject(QUuid projectID, const QString &name, const std::op
         return;
     // The arguments may be fields of the committed project, which the timer's stop replaces.
     const QUuid id = projectID;
-    const QString trimmed = name.trimmed();
-    const std::optional<QString> newEmoji = emoji;
-    const std::optional<QString> newBackground = background;
+    const QString trimmed = wellFormed(name.trimmed());
+    const std::optional<QString> newEmoji = wellFormed(emoji);
+    const std::optional<QString> newBackground = wellFormed(background);
     const std::optional<QByteArray> newLogo = logo;
     if (completed && activeProjectID() == id)
         stopTimer();

@@ -664,6 +664,7 @@ TEST(Process, TrayItemWithAHostShowsTheGhostTicksItsToolTipAndQuitsFromItsMenu)
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     auto vantlo = box.launch(env);
     ASSERT_TRUE(waitUntil([&] { return !watcher.items().isEmpty() || vantlo->state() == QProcess::NotRunning; }));
+    ASSERT_FALSE(watcher.items().isEmpty()) << "Vantlo ended before it registered its tray item";
     const QString item = watcher.items().first();
 
     // The title follows the clock: two readings a tick apart differ, each in the title's form.

@@ -2,15 +2,24 @@
 
 #include "library_json.h"
 
+#include <limits>
+
 std::optional<QString> roundTripFault(const QByteArray &input)
 {
     QString error;
-    const auto library = libraryjson::read(input, &error);
+    const auto library = libraryjson::read(input, &error, std::numeric_limits<size_t>::max());
+    // Its projects read on several threads, the document reads as it does on one.
+    QString severalError;
+    const auto several = libraryjson::read(input, &severalError, 0);
+    if (several.has_value() != library.has_value())
+        return QStringLiteral("reading on several threads gives another outcome: ") + (library ? severalError : error);
     if (!library)
         return std::nullopt;
     const auto first = libraryjson::write(*library, &error);
     if (!first)
         return QStringLiteral("a document that reads does not write: ") + error;
+    if (libraryjson::write(*several, &error) != first)
+        return QStringLiteral("reading on several threads gives another library");
     const auto again = libraryjson::read(*first, &error);
     if (!again)
         return QStringLiteral("the written document does not read: ") + error;

@@ -221,7 +221,8 @@ TEST_F(ProjectFormTest, CreateSelectsTheNewProjectAndSaveDoesNot)
     QTest::mouseClick(saveButton(), Qt::LeftButton);
     EXPECT_TRUE(closed());
     ASSERT_EQ(store().committed().projects.size(), 2);
-    const Project &created = store().committed().projects.last();
+    // A copy: undo replaces the library the reference would point into.
+    const Project created = store().committed().projects.last();
     EXPECT_EQ(created.name, QStringLiteral("Roses"));
     EXPECT_EQ(created.emoji, rocket);
     EXPECT_EQ(created.background, QStringLiteral("Peach"));

@@ -1,12 +1,15 @@
 #include "defaults.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -185,6 +188,45 @@ TEST_F(DefaultsTest, AnUnknownKeyIsWrittenWithAWarning)
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("noSuchKey")));
     EXPECT_EQ(spy.size(), 2);
     EXPECT_EQ(defaults.raw(QStringLiteral("noSuchKey")).toInt(), 3);
+}
+
+} // namespace
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+}
+
+// The preferences are the user's alone: the folder 0700 and the file 0600, whether new, left wider
+// by an earlier run, or replaced by a write.
+TEST(DefaultsFiles, FolderAndFileAreTheUsersAlone)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.path() + QStringLiteral("/new/Kelvor/Vantlo.conf");
+    const QString old = dir.path() + QStringLiteral("/old/Kelvor/Vantlo.conf");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(old).absolutePath()));
+    ::chmod(QFile::encodeName(QFileInfo(old).absolutePath()).constData(), 0755);
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nlastInputAt=1\n");
+    }
+    ::chmod(QFile::encodeName(old).constData(), 0644);
+
+    for (const QString &path : {fresh, old}) {
+        SCOPED_TRACE(path.toStdString());
+        Defaults defaults(path);
+        EXPECT_EQ(modeOf(QFileInfo(path).absolutePath()), 0700);
+        EXPECT_EQ(modeOf(path), 0600);
+        defaults.set(QStringLiteral("lastList"), QStringLiteral("X"));
+        EXPECT_EQ(modeOf(path), 0600);
+        EXPECT_EQ(Defaults(path).optionalText(QStringLiteral("lastList")), QStringLiteral("X"));
+    }
+    EXPECT_EQ(Defaults(old).date(QStringLiteral("lastInputAt")), 1.0);
 }
 
 } // namespace

@@ -356,7 +356,7 @@ int fakeOpen(const char *path, int flags, mode_t mode)
     if ((flags & O_CREAT) && (flags & O_EXCL))
         created.append(QFile::decodeName(path));
     if (++calls[0] == active.openFailsAt) {
-        errno = ENOSPC;
+        errno = EMFILE; // a full disk is tried again once backups gave way
         return -1;
     }
     return durable::systemCalls().open(path, flags, mode);
@@ -426,7 +426,8 @@ TEST_F(LibraryFileTest, AFailureAtAnyStepOfTheWriteLeavesEverythingAsItWas)
 
         active = fault;
         std::fill(std::begin(calls), std::end(calls), 0);
-        durable::calls() = {fakeOpen, fakeWritev, fakeFsync, fakeClose, fakeRename, durable::systemCalls().unlink};
+        durable::calls() = {fakeOpen, fakeWritev, fakeFsync, fakeClose, fakeRename, durable::systemCalls().unlink,
+                            durable::systemCalls().statvfs};
         s.setErrorMessage(std::nullopt);
         Store::Library edited = s.committed();
         edited.projects[0].name = QStringLiteral("Changed");
@@ -453,7 +454,8 @@ TEST_F(LibraryFileTest, TheTemporariesOfASaveAreThoseTheNextLoadRemoves)
     active = {"none"};
     std::fill(std::begin(calls), std::end(calls), 0);
     created.clear();
-    durable::calls() = {fakeOpen, fakeWritev, fakeFsync, fakeClose, fakeRename, durable::systemCalls().unlink};
+    durable::calls() = {fakeOpen, fakeWritev, fakeFsync, fakeClose, fakeRename, durable::systemCalls().unlink,
+                            durable::systemCalls().statvfs};
     const bool saved = Access::apply(s, libraryOf(2), QStringLiteral("Edit"));
     s.flushBackup();
     durable::calls() = durable::systemCalls();
@@ -483,7 +485,8 @@ TEST_F(LibraryFileTest, AFileOfManyPartsIsWrittenWholeThroughShortWrites)
     std::vector<QByteArrayView> parts(texts.begin(), texts.end());
     active = {"none"};
     std::fill(std::begin(calls), std::end(calls), 0);
-    durable::calls() = {fakeOpen, fakeWritev, fakeFsync, fakeClose, fakeRename, durable::systemCalls().unlink};
+    durable::calls() = {fakeOpen, fakeWritev, fakeFsync, fakeClose, fakeRename, durable::systemCalls().unlink,
+                            durable::systemCalls().statvfs};
     const auto error = durable::replaceFile(libraryPath(), parts);
     durable::calls() = durable::systemCalls();
     ASSERT_FALSE(error) << error->toStdString();

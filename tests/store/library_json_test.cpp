@@ -1,3 +1,4 @@
+#include "fixture_library.h"
 #include "library_json.h"
 
 #include "uuid.h"
@@ -600,6 +601,68 @@ TEST(LibraryJson, TextBeyondAsciiAndEscapesRoundTrip)
     EXPECT_EQ(l.items[0].text, QString());
 }
 
+TEST(LibraryJson, EveryCharacterOfATextIsKept)
+{
+    const QChar bom(0xfeff);
+    const QString texts[] = {
+        QString(bom),
+        QString(bom) + QStringLiteral("Home"),
+        QStringLiteral("a") + bom,
+        QString(bom) + QStringLiteral("Café \"quoted\"\n"),
+        QString(bom) + bom + QStringLiteral("🚀"),
+    };
+    for (const QString &text : texts) {
+        Project project = plainProject();
+        project.name = text;
+        const Store::Library back = roundTrip(libraryOf(project));
+        ASSERT_EQ(back.projects.size(), 1);
+        EXPECT_EQ(back.projects[0].name, text) << text.size();
+    }
+    // Written as the character itself, or as an escape, it reads back.
+    for (const char *name : {"\xEF\xBB\xBFHome", "\\ufeffHome"}) {
+        const auto library = readOk(withProject(
+            (QByteArray(R"({"id":"00000000-0000-4000-8000-000000000001","earlierSeconds":0,"lists":[],"name":")") + name + "\"}")
+                .constData()));
+        EXPECT_EQ(library.projects[0].name, QString(bom) + QStringLiteral("Home")) << name;
+    }
+}
+
+// UTF-8 cannot hold a lone surrogate: the writer puts U+FFFD in its place, never "?".
+TEST(LibraryJson, ALoneSurrogateIsWrittenAsTheReplacementCharacter)
+{
+    const QChar high(0xd83d);
+    const QChar low(0xde80);
+    const QChar fffd(QChar::ReplacementCharacter);
+    struct Case {
+        QString text;
+        QString written;
+    };
+    const Case cases[] = {
+        {QString(high), QString(fffd)},
+        {QString(low) + QStringLiteral("é"), QString(fffd) + QStringLiteral("é")},
+        {QStringLiteral("é") + high + QStringLiteral("x") + low, QStringLiteral("é") + fffd + QStringLiteral("x") + fffd},
+        {QString(high) + QStringLiteral("\"\t") + high + low, QString(fffd) + QStringLiteral("\"\t🚀")},
+    };
+    for (const Case &c : cases) {
+        Project project = plainProject();
+        project.name = c.text;
+        const QByteArray json = writeOk(libraryOf(project));
+        EXPECT_FALSE(json.contains('?'));
+        EXPECT_EQ(readOk(json).projects[0].name, c.written);
+    }
+}
+
+TEST(LibraryJson, ALeadingByteOrderMarkIsSkipped)
+{
+    const QByteArray document = withProject(R"({"id":"00000000-0000-4000-8000-000000000001","name":"P","earlierSeconds":0,"lists":[]})");
+    EXPECT_EQ(readOk("\xEF\xBB\xBF" + document).projects.size(), 1);
+    // Only one, and only in front.
+    for (const QByteArray &bad : {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + document, " \xEF\xBB\xBF" + document,
+                                  document + "\xEF\xBB\xBF", QByteArray("\xEF\xBB\xBF"), QByteArray("\xEF\xBB")}) {
+        EXPECT_FALSE(libraryjson::read(bad)) << bad.toStdString();
+    }
+}
+
 TEST(LibraryJson, EscapesInDocumentsAreRead)
 {
     const auto library = readOk(withItem(
@@ -1025,3 +1088,113 @@ TEST(LibraryJson, StringEscapesAreCheckedInEveryValue)
     EXPECT_EQ(library.projects[0].id, uuid::parse(std::string_view(projectID)));
     EXPECT_EQ(library.projects[0].logo, QByteArray::fromBase64("QU/D"));
 }
+
+namespace {
+
+// The projects of a large document are read on several threads; the outcome is that of reading
+// them in order.
+class LargeLibraryJson : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        library = new Store::Library(fixtureLibrary(10000));
+        document = new QByteArray(libraryjson::write(*library).value());
+    }
+    static void TearDownTestSuite()
+    {
+        delete library;
+        delete document;
+    }
+
+    // The text of project i as the document holds it.
+    static QByteArray projectText(qsizetype i)
+    {
+        Store::Library one;
+        one.projects = {library->projects[i]};
+        const QByteArray whole = libraryjson::write(one).value();
+        const QByteArray opening = R"({"projects":[)";
+        return whole.mid(opening.size(), whole.indexOf(R"(],"trash")") - opening.size());
+    }
+    // The document with project i's text replaced.
+    static QByteArray replacing(QByteArray json, qsizetype i, const QByteArray &text)
+    {
+        const QByteArray old = projectText(i);
+        const qsizetype at = json.indexOf(old);
+        EXPECT_GE(at, 0);
+        return json.replace(at, old.size(), text);
+    }
+    // What reading a document of that project alone says.
+    static QString errorOfAlone(const QByteArray &text)
+    {
+        QString error;
+        EXPECT_FALSE(libraryjson::read(QByteArray(R"({"projects":[)") + text + "]}", &error));
+        return error;
+    }
+    // What reading the document says, on several threads as on one.
+    static QString errorOf(const QByteArray &json)
+    {
+        QString error;
+        EXPECT_FALSE(libraryjson::read(json, &error));
+        QString inOrder;
+        EXPECT_FALSE(libraryjson::read(json, &inOrder, std::numeric_limits<size_t>::max()));
+        EXPECT_EQ(error, inOrder);
+        return error;
+    }
+
+    static inline Store::Library *library = nullptr;
+    static inline QByteArray *document = nullptr;
+};
+
+TEST_F(LargeLibraryJson, ReadsBackWhatWasWritten)
+{
+    ASSERT_GT(document->size(), 1000000);
+    ASSERT_GT(library->projects.size(), 20);
+    for (int round = 0; round < 5; ++round) {
+        const auto back = libraryjson::read(*document);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->projects, library->projects);
+        EXPECT_EQ(libraryjson::write(*back).value(), *document);
+    }
+    // Also from bytes without spare room after them, and after a byte-order mark.
+    const QByteArray tight(document->constData(), document->size());
+    EXPECT_TRUE(libraryjson::read(QByteArray::fromRawData(tight.constData(), tight.size())));
+    EXPECT_EQ(libraryjson::read("\xEF\xBB\xBF" + *document)->projects, library->projects);
+}
+
+TEST_F(LargeLibraryJson, TheFirstProjectFoundWrongDecides)
+{
+    const auto broken = [](qsizetype i) {
+        QByteArray text = projectText(i);
+        const qsizetype at = text.indexOf(R"("isDone":)");
+        EXPECT_GE(at, 0);
+        return text.replace(at, 9, R"("isDone":1,"was":)");
+    };
+    const QByteArray late = broken(30);
+    const QByteArray early = broken(7);
+    const QString lateError = errorOfAlone(late);
+    const QString earlyError = errorOfAlone(early);
+    EXPECT_EQ(errorOf(replacing(*document, 30, late)), lateError);
+    EXPECT_EQ(errorOf(replacing(replacing(*document, 30, late), 7, early)), earlyError);
+
+    // An element that is no object decides when it comes first, not after.
+    const QString notObject = QStringLiteral("An element of \"projects\" in library is not an object");
+    EXPECT_EQ(errorOf(replacing(replacing(*document, 30, late), 3, "[1,2]")), notObject);
+    EXPECT_EQ(errorOf(replacing(replacing(*document, 30, "17"), 7, early)), earlyError);
+}
+
+TEST_F(LargeLibraryJson, AMalformedProjectAnywhereMakesTheDocumentUnreadable)
+{
+    const QByteArray early = replacing(*document, 2, projectText(2).replace(R"("isDone":)", R"("isDone":1,"x":)"));
+    for (const QByteArray &bad : {QByteArray(R"({"id":tru})"), QByteArray(R"({"id":"a","name":})"),
+                                  QByteArray(R"({"id":1e999999})"), QByteArray(R"({"id":"\x"})")}) {
+        for (qsizetype at : {qsizetype(0), qsizetype(20), library->projects.size() - 1}) {
+            SCOPED_TRACE(bad.toStdString());
+            SCOPED_TRACE(at);
+            const QString error = errorOf(replacing(early, at, bad));
+            EXPECT_FALSE(error.contains(QStringLiteral("isDone"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("(at offset "))) << error.toStdString();
+        }
+    }
+}
+
+} // namespace

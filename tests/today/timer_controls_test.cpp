@@ -26,6 +26,9 @@ protected:
 
     Store &openWithSession(std::optional<Store::Session> session)
     {
+        // Controls never outlive their store, as in the application, where the store goes last.
+        window.reset();
+        controls = nullptr;
         Store::Library library;
         library.projects = {p, q};
         library.session = std::move(session);
