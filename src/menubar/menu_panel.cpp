@@ -295,6 +295,8 @@ MenuPanel::MenuPanel(Store &store, Defaults &defaults, std::function<void(QUuid)
             || (projectPage ? edit.projects.contains(*m_shown) : !edit.projects.isEmpty()))
             refresh();
     });
+    // What is due today moves with the day.
+    connect(&store, &Store::dayChanged, this, &MenuPanel::refresh);
     connect(&defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == recentKey || key == showTodayKey || key == todayTimerKey)
             refresh();

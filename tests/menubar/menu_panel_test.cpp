@@ -145,6 +145,10 @@ TEST_F(MenuPanelTest, TodayRowCountsOpenTasksDue)
     EXPECT_EQ(p.todayRow()->title(), QStringLiteral("Today"));
     store().toggleItem(library.projects[0].lists[0].items[1].id);
     EXPECT_EQ(p.todayRow()->subtitle(), QStringLiteral("0 tasks due"));
+    // A new day brings Later's deadline with no store change.
+    now = at(2024, 5, 14, 9);
+    Q_EMIT store().dayChanged();
+    EXPECT_EQ(p.todayRow()->subtitle(), QStringLiteral("3 tasks due"));
 }
 
 TEST_F(MenuPanelTest, RecentOrderAndTheSortMenu)
