@@ -45,6 +45,7 @@ NoteText::NoteText(QWidget *parent)
     Look::setForeground(this, Color::system(SystemColor::label));
     slimScroller(this);
 
+    connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_revision; });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_updating)
             Q_EMIT textEdited(toPlainText());
@@ -96,14 +97,35 @@ void NoteText::requestFocus()
 
 double NoteText::contentHeight(int width) const
 {
-    const QString text = toPlainText();
-    if (m_measured != text) {
-        m_measured = text;
+    if (m_measuredRevision != m_revision) {
+        m_measuredRevision = m_revision;
+        // Adding text never makes plain text shorter, and a prefix wraps like the whole
+        // up to its last line: a prefix taller than the field tells all the field needs.
+        const QTextBlock first = document()->firstBlock();
+        QString text;
+        if (document()->characterCount() - 1 <= Look::shownCharacters) {
+            text = toPlainText();
+        } else {
+            for (QTextBlock block = first; block.isValid() && text.size() < Look::shownCharacters; block = block.next()) {
+                if (block != first)
+                    text += QLatin1Char('\n');
+                text += block.text().left(Look::shownCharacters);
+            }
+            text = Look::shownPart(text);
+        }
         m_measurement.setPlainText(text);
+        m_measuredWhole = text.size() == document()->characterCount() - 1;
     }
     if (m_measurement.textWidth() != width)
         m_measurement.setTextWidth(width);
-    return m_measurement.size().height();
+    double height = m_measurement.size().height();
+    if (!m_measuredWhole && height + 2 * verticalInset <= maximumFieldHeight) {
+        // A field so wide that the prefix fits: measure the whole text.
+        m_measurement.setPlainText(toPlainText());
+        m_measuredWhole = true;
+        height = m_measurement.size().height();
+    }
+    return height;
 }
 
 int NoteText::fieldHeight(int width) const
@@ -155,8 +177,7 @@ void NoteText::changeEvent(QEvent *event)
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_measurement.setDefaultFont(font());
-        m_measured = toPlainText();
-        m_measurement.setPlainText(m_measured);
+        m_measuredRevision = ~quint64(0);
         relayout();
     }
 }

@@ -33,7 +33,9 @@ public:
     bool isComposing() const;
 
     // The content's height at a width, measured on a document of its own
-    // (without the insets, trailing empty line included).
+    // (without the insets, trailing empty line included). Exact while the
+    // field is not full; for a long text, the height of a prefix that
+    // already fills the field.
     double contentHeight(int width) const;
     // The field's height at a width: content plus insets, within 24...88.
     int fieldHeight(int width) const;
@@ -61,7 +63,10 @@ private:
     void relayout();
 
     mutable QTextDocument m_measurement;
-    mutable QString m_measured;
+    // Counts the document's changes; the measurement is refilled when it moved.
+    quint64 m_revision = 0;
+    mutable quint64 m_measuredRevision = ~quint64(0);
+    mutable bool m_measuredWhole = true;
     bool m_focused = false;
     bool m_updating = false;
     bool m_scroller = false;

@@ -144,6 +144,40 @@ TEST_F(HeaderInEditorTest, UndoReachesTheNoteTypingThenTheStore)
     EXPECT_EQ(header->noteField(), nullptr);
 }
 
+// A megabyte of note is shown and edited whole, and its typing history outlives a trip to another field.
+TEST_F(HeaderInEditorTest, HugeNoteIsEditedWholeAndKeepsItsTyping)
+{
+    UndoCommands commands(store());
+    for (const QString &unit : {QStringLiteral("a note word "), QStringLiteral("a note line\n")}) {
+        SCOPED_TRACE(unit.toStdString());
+        QString note;
+        while (note.size() < 1000000)
+            note += unit;
+        note += QStringLiteral("end");
+        store().setNote(listA, note);
+        store().finishTextEdit();
+        showWithHeader(listA, false);
+        NoteText *field = header->noteField();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), note);
+        EXPECT_EQ(field->height(), NoteText::maximumFieldHeight);
+        EXPECT_TRUE(field->showsScroller());
+
+        click(field);
+        EXPECT_EQ(editor().focus(), Field::note());
+        QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(field, QStringLiteral("!"));
+        EXPECT_EQ(*findList(listA)->note, note + QStringLiteral("!"));
+
+        click(editor().composerField());
+        EXPECT_EQ(editor().focus(), Field::newItem());
+        click(field);
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), note);
+        EXPECT_EQ(*findList(listA)->note, note);
+    }
+}
+
 TEST_F(HeaderInEditorTest, Screenshot)
 {
     store().addItem(listA, QStringLiteral("Order compost"));
