@@ -78,6 +78,41 @@ void BM_PanelSecondOnAProjectPage(benchmark::State &state)
 }
 BENCHMARK(BM_PanelSecondOnAProjectPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Opening the panel on its list with `projects` projects (one task each), until it is painted.
+void BM_PanelOpen(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Defaults defaults{dir.path() + QStringLiteral("/settings.ini")};
+    Store store(dir.path() + QStringLiteral("/Kelvor/projects.json"), [] { return Instant(700000000); }, &defaults);
+    Store::Library library;
+    for (int i = 0; i < state.range(0); ++i) {
+        Project project;
+        project.id = QUuid::createUuid();
+        project.name = QStringLiteral("Project %1").arg(i);
+        TodoList list;
+        list.id = QUuid::createUuid();
+        TodoItem item;
+        item.id = QUuid::createUuid();
+        item.text = QStringLiteral("Task");
+        list.items.append(item);
+        project.lists.append(list);
+        library.projects.append(project);
+    }
+    StoreTestAccess::commit(store, library);
+    MenuPanel panel(store, defaults, [](QUuid) {}, [] {}, [] {});
+    for (auto _ : state) {
+        panel.show();
+        QCoreApplication::processEvents();
+        panel.repaint();
+        state.PauseTiming();
+        panel.hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(panel.rows().size());
+}
+BENCHMARK(BM_PanelOpen)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Hidden: how many of the panel's timers run (none should).
 void BM_PanelHiddenTimers(benchmark::State &state)
 {
