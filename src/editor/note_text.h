@@ -17,7 +17,8 @@ public:
 
     explicit NoteText(QWidget *parent = nullptr);
 
-    QString text() const { return toPlainText(); }
+    // The whole text, also while a huge one shows only its first part.
+    QString text() const;
     // A change made elsewhere. Left alone while an input method composes;
     // otherwise replaces the text, empties the typing history and keeps the
     // caret where it was (or at the end when the text got shorter).
@@ -28,6 +29,12 @@ public:
     // while the window is active; the focus is never taken away here.
     bool focused() const { return m_focused; }
     void setFocused(bool focused);
+
+    // Whether the field shows the whole text. Until it is first focused, scrolled or
+    // wheeled, a text longer than Look::shownCharacters shows its first part, so that
+    // showing it lays out no more; the whole text, with its typing history, is the
+    // field's document from then on.
+    bool showsWhole() const;
 
     // An input method is composing text in the field.
     bool isComposing() const;
@@ -56,12 +63,17 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void requestFocus();
+    void showWhole();
     void relayout();
 
+    QTextDocument *m_whole;
+    QTextDocument *m_preview;
+    bool m_used = false;
     mutable QTextDocument m_measurement;
     // Counts the document's changes; the measurement is refilled when it moved.
     quint64 m_revision = 0;

@@ -2,6 +2,7 @@
 #include "editor.h"
 #include "deadline_popover.h"
 #include "editor_fixture.h"
+#include "look.h"
 #include "look_fixture.h"
 #include "task_field.h"
 #include "list_header.h"
@@ -162,9 +163,14 @@ TEST_F(HeaderInEditorTest, HugeNoteIsEditedWholeAndKeepsItsTyping)
         EXPECT_EQ(field->text(), note);
         EXPECT_EQ(field->height(), NoteText::maximumFieldHeight);
         EXPECT_TRUE(field->showsScroller());
+        // Until it is used, the field lays out only the first part.
+        EXPECT_FALSE(field->showsWhole());
+        EXPECT_EQ(field->document()->toPlainText(), note.left(Look::shownCharacters));
 
         click(field);
         EXPECT_EQ(editor().focus(), Field::note());
+        EXPECT_TRUE(field->showsWhole());
+        EXPECT_EQ(field->document()->toPlainText(), note);
         QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(field, QStringLiteral("!"));
         EXPECT_EQ(*findList(listA)->note, note + QStringLiteral("!"));
@@ -175,6 +181,7 @@ TEST_F(HeaderInEditorTest, HugeNoteIsEditedWholeAndKeepsItsTyping)
         QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(field->text(), note);
         EXPECT_EQ(*findList(listA)->note, note);
+        EXPECT_TRUE(field->showsWhole());
     }
 }
 
