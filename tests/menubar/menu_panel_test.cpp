@@ -499,6 +499,10 @@ TEST_F(MenuPanelTest, ManyProjectsBuildOnlyTheRowsNearTheView)
         }
     }
 
+    p.scrollArea()->verticalScrollBar()->setValue(1000 * 50 + 20);
+    QCoreApplication::processEvents();
+    saveScreenshots(&p, QStringLiteral("menu-panel"), QStringLiteral("list-scrolled-far"));
+
     // At the end, the last row sits at the bottom of the view.
     p.scrollArea()->verticalScrollBar()->setValue(p.scrollArea()->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
