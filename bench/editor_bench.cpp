@@ -209,6 +209,31 @@ void BM_ShowHugeNote(benchmark::State &state)
     }
 }
 
+// One typed character at the end of that note, until the window is painted again.
+void BM_HugeNoteKeystroke(benchmark::State &state)
+{
+    Bench bench(10);
+    QString note;
+    const QString words = state.range(0) == 0 ? QStringLiteral("a note word ") : QStringLiteral("a note line\n");
+    while (note.size() < 1000000)
+        note += words;
+    bench.store->setNote(bench.list, note);
+    auto window = bench.show(true);
+    auto *field = window->findChild<NoteText *>();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+    for (auto _ : state) {
+        QTest::keyClick(field, Qt::Key_A);
+        QCoreApplication::processEvents();
+        window->repaint();
+        bench.now += 0.2;
+    }
+    if (bench.store->errorMessage().has_value() || !field->text().startsWith(note))
+        state.SkipWithError("the note was not saved whole");
+}
+
+BENCHMARK(BM_HugeNoteKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ShowHugeNote)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ShowList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Keystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
