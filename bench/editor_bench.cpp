@@ -181,14 +181,21 @@ void BM_ScrollPage(benchmark::State &state)
     }
 }
 
+// A megabyte of note: one paragraph of words, or short lines.
+QString hugeNote(bool paragraph)
+{
+    QString note;
+    const QString unit = paragraph ? QStringLiteral("a note word ") : QStringLiteral("a note line\n");
+    while (note.size() < 1000000)
+        note += unit;
+    return note;
+}
+
 // Showing a short list whose note holds a megabyte of text: arg 0 one paragraph of words, 1 short lines.
 void BM_ShowHugeNote(benchmark::State &state)
 {
     Bench bench(10);
-    QString note;
-    const QString words = state.range(0) == 0 ? QStringLiteral("a note word ") : QStringLiteral("a note line\n");
-    while (note.size() < 1000000)
-        note += words;
+    const QString note = hugeNote(state.range(0) == 0);
     bench.store->setNote(bench.list, note);
     if (bench.store->errorMessage().has_value()) {
         state.SkipWithError("save failed");
@@ -213,10 +220,7 @@ void BM_ShowHugeNote(benchmark::State &state)
 void BM_HugeNoteKeystroke(benchmark::State &state)
 {
     Bench bench(10);
-    QString note;
-    const QString words = state.range(0) == 0 ? QStringLiteral("a note word ") : QStringLiteral("a note line\n");
-    while (note.size() < 1000000)
-        note += words;
+    const QString note = hugeNote(state.range(0) == 0);
     bench.store->setNote(bench.list, note);
     auto window = bench.show(true);
     auto *field = window->findChild<NoteText *>();
