@@ -68,20 +68,26 @@ NoteText::NoteText(QWidget *parent)
 
 void NoteText::setText(const QString &text)
 {
-    if (isComposing() || m_whole->toPlainText() == text)
+    if (isComposing() || this->text() == text)
         return;
     const int caret = textCursor().position();
     m_updating = true;
     // Replacing the whole text also empties the typing history.
-    m_whole->setPlainText(text);
-    m_whole->clearUndoRedoStacks();
-    // Out of use, a huge text shows its first part; the whole is laid out when the field is used.
     if (!hasFocus() && !m_used && text.size() > Look::shownCharacters) {
+        // Out of use, a huge text shows its first part; the whole is laid out when the field is used.
+        m_pending = text;
+        m_whole->clear();
+        m_whole->clearUndoRedoStacks();
+        ++m_revision;
         m_preview->setPlainText(Look::shownPart(text));
         if (document() != m_preview)
             setDocument(m_preview);
-    } else if (document() != m_whole) {
-        setDocument(m_whole);
+    } else {
+        m_pending.reset();
+        if (document() != m_whole)
+            setDocument(m_whole);
+        m_whole->setPlainText(text);
+        m_whole->clearUndoRedoStacks();
     }
     m_updating = false;
     QTextCursor cursor = textCursor();
@@ -92,7 +98,7 @@ void NoteText::setText(const QString &text)
 
 QString NoteText::text() const
 {
-    return m_whole->toPlainText();
+    return m_pending ? *m_pending : m_whole->toPlainText();
 }
 
 bool NoteText::showsWhole() const
@@ -109,6 +115,11 @@ void NoteText::showWhole()
     const int scrolled = verticalScrollBar()->value();
     m_updating = true;
     setDocument(m_whole);
+    if (m_pending) {
+        m_whole->setPlainText(*m_pending);
+        m_whole->clearUndoRedoStacks();
+        m_pending.reset();
+    }
     m_updating = false;
     QTextCursor cursor = textCursor();
     cursor.setPosition(std::min<int>(caret, m_whole->characterCount() - 1));
@@ -148,11 +159,15 @@ double NoteText::contentHeight(int width) const
         m_measuredRevision = m_revision;
         // Adding text never makes plain text shorter, and a prefix wraps like the whole
         // up to its last line: a prefix taller than the field tells all the field needs.
-        const QTextBlock first = m_whole->firstBlock();
         QString text;
-        if (m_whole->characterCount() - 1 <= Look::shownCharacters) {
+        qsizetype whole = 0;
+        if (m_pending) {
+            whole = m_pending->size();
+            text = Look::shownPart(*m_pending);
+        } else if (whole = m_whole->characterCount() - 1; whole <= Look::shownCharacters) {
             text = m_whole->toPlainText();
         } else {
+            const QTextBlock first = m_whole->firstBlock();
             for (QTextBlock block = first; block.isValid() && text.size() < Look::shownCharacters; block = block.next()) {
                 if (block != first)
                     text += QLatin1Char('\n');
@@ -161,14 +176,14 @@ double NoteText::contentHeight(int width) const
             text = Look::shownPart(text);
         }
         m_measurement.setPlainText(text);
-        m_measuredWhole = text.size() == m_whole->characterCount() - 1;
+        m_measuredWhole = text.size() == whole;
     }
     if (m_measurement.textWidth() != width)
         m_measurement.setTextWidth(width);
     double height = m_measurement.size().height();
     if (!m_measuredWhole && height + 2 * verticalInset <= maximumFieldHeight) {
         // A field so wide that the prefix fits: measure the whole text.
-        m_measurement.setPlainText(m_whole->toPlainText());
+        m_measurement.setPlainText(text());
         m_measuredWhole = true;
         height = m_measurement.size().height();
     }

@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+#include <optional>
+
 // The multi-line plain-text field of a list's note. It grows with its text
 // from one line (24 px) to 88 px and then scrolls, keeps its own typing undo
 // history, and knows nothing of lists: it edits a text and reports its focus.
@@ -73,6 +75,8 @@ private:
 
     QTextDocument *m_whole;
     QTextDocument *m_preview;
+    // A huge text not yet laid out, while the field shows its first part.
+    std::optional<QString> m_pending;
     bool m_used = false;
     mutable QTextDocument m_measurement;
     // Counts the document's changes; the measurement is refilled when it moved.
