@@ -4,6 +4,8 @@
 #include "defaults.h"
 #include "editor.h"
 #include "fixture_library.h"
+#include "list_header.h"
+#include "note_text.h"
 #include "reduced_motion.h"
 #include "store.h"
 #include "store_fixture.h"
@@ -78,12 +80,16 @@ struct Bench {
         return new Editor(*store, shown, {}, false, environment, window);
     }
 
-    std::unique_ptr<QWidget> show()
+    // The window with the shown list's editor, with its header (title, progress, note) when asked.
+    std::unique_ptr<QWidget> show(bool header = false)
     {
         auto window = std::make_unique<QWidget>();
         auto *column = new QVBoxLayout(window.get());
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(editor(list, window.get()));
+        Editor *shown = editor(list, window.get());
+        if (header)
+            ListHeader::install(*shown);
+        column->addWidget(shown);
         window->resize(520, 720);
         window->show();
         QCoreApplication::processEvents();
@@ -175,6 +181,64 @@ void BM_ScrollPage(benchmark::State &state)
     }
 }
 
+// A megabyte of note: one paragraph of words, or short lines.
+QString hugeNote(bool paragraph)
+{
+    QString note;
+    const QString unit = paragraph ? QStringLiteral("a note word ") : QStringLiteral("a note line\n");
+    while (note.size() < 1000000)
+        note += unit;
+    return note;
+}
+
+// Showing a short list whose note holds a megabyte of text: arg 0 one paragraph of words, 1 short lines.
+void BM_ShowHugeNote(benchmark::State &state)
+{
+    Bench bench(10);
+    const QString note = hugeNote(state.range(0) == 0);
+    bench.store->setNote(bench.list, note);
+    if (bench.store->errorMessage().has_value()) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    for (auto _ : state) {
+        auto window = bench.show(true);
+        benchmark::DoNotOptimize(window.get());
+        state.PauseTiming();
+        const NoteText *field = window->findChild<NoteText *>();
+        if (!field || field->text().size() != note.size()) {
+            state.SkipWithError("the note is not shown whole");
+            break;
+        }
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// One typed character at the end of that note, until the window is painted again.
+void BM_HugeNoteKeystroke(benchmark::State &state)
+{
+    Bench bench(10);
+    const QString note = hugeNote(state.range(0) == 0);
+    bench.store->setNote(bench.list, note);
+    auto window = bench.show(true);
+    auto *field = window->findChild<NoteText *>();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+    for (auto _ : state) {
+        QTest::keyClick(field, Qt::Key_A);
+        QCoreApplication::processEvents();
+        window->repaint();
+        bench.now += 0.2;
+    }
+    if (bench.store->errorMessage().has_value() || !field->text().startsWith(note))
+        state.SkipWithError("the note was not saved whole");
+}
+
+BENCHMARK(BM_HugeNoteKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ShowHugeNote)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ShowList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Keystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenderAfterChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

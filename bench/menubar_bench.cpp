@@ -8,6 +8,8 @@
 #include "store_fixture.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -77,6 +79,68 @@ void BM_PanelSecondOnAProjectPage(benchmark::State &state)
         panel.second();
 }
 BENCHMARK(BM_PanelSecondOnAProjectPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A library of `projects` projects with one task each, and a panel over it.
+struct ManyProjects {
+    QTemporaryDir dir;
+    Defaults defaults{dir.path() + QStringLiteral("/settings.ini")};
+    Store store{dir.path() + QStringLiteral("/Kelvor/projects.json"), [] { return Instant(700000000); }, &defaults};
+    std::unique_ptr<MenuPanel> panel;
+
+    explicit ManyProjects(qint64 projects)
+    {
+        Store::Library library;
+        for (qint64 i = 0; i < projects; ++i) {
+            Project project;
+            project.id = QUuid::createUuid();
+            project.name = QStringLiteral("Project %1").arg(i);
+            TodoList list;
+            list.id = QUuid::createUuid();
+            TodoItem item;
+            item.id = QUuid::createUuid();
+            item.text = QStringLiteral("Task");
+            list.items.append(item);
+            project.lists.append(list);
+            library.projects.append(project);
+        }
+        StoreTestAccess::commit(store, library);
+        panel = std::make_unique<MenuPanel>(store, defaults, [](QUuid) {}, [] {}, [] {});
+    }
+};
+
+// Opening the panel on its list, until it is painted.
+void BM_PanelOpen(benchmark::State &state)
+{
+    ManyProjects many(state.range(0));
+    for (auto _ : state) {
+        many.panel->show();
+        QCoreApplication::processEvents();
+        many.panel->repaint();
+        state.PauseTiming();
+        many.panel->hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(many.panel->rows().size());
+}
+BENCHMARK(BM_PanelOpen)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Scrolling the open panel's list a page at a time, until it is painted again.
+void BM_PanelScrollPage(benchmark::State &state)
+{
+    ManyProjects many(state.range(0));
+    many.panel->show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = many.panel->scrollArea()->verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        QCoreApplication::processEvents();
+        many.panel->repaint();
+    }
+    state.counters["rows"] = double(many.panel->rows().size());
+}
+BENCHMARK(BM_PanelScrollPage)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Hidden: how many of the panel's timers run (none should).
 void BM_PanelHiddenTimers(benchmark::State &state)

@@ -7,6 +7,7 @@
 
 #include <QFocusEvent>
 #include <QPointer>
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -17,6 +18,8 @@
 
 NoteText::NoteText(QWidget *parent)
     : QPlainTextEdit(parent)
+    , m_whole(new QTextDocument(this))
+    , m_preview(new QTextDocument(this))
 {
     setFrameShape(QFrame::NoFrame);
     setBackgroundVisible(false);
@@ -28,7 +31,14 @@ NoteText::NoteText(QWidget *parent)
     setTabChangesFocus(false);
     setUndoRedoEnabled(true);
     setFont(Look::font(fontPixels));
-    document()->setDocumentMargin(0);
+    for (QTextDocument *shown : {m_whole, m_preview}) {
+        shown->setDocumentLayout(new QPlainTextDocumentLayout(shown));
+        shown->setDefaultFont(font());
+        shown->setDocumentMargin(0);
+    }
+    m_updating = true;
+    setDocument(m_whole);
+    m_updating = false;
     setViewportMargins(0, verticalInset, 0, verticalInset);
     setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
     setAccessibleName(QStringLiteral("List note"));
@@ -37,7 +47,7 @@ NoteText::NoteText(QWidget *parent)
 
     m_measurement.setDocumentMargin(0);
     m_measurement.setDefaultFont(font());
-    m_measurement.setDefaultTextOption(document()->defaultTextOption());
+    m_measurement.setDefaultTextOption(m_whole->defaultTextOption());
 
     QPalette p = palette();
     p.setColor(QPalette::Base, Qt::transparent);
@@ -45,27 +55,76 @@ NoteText::NoteText(QWidget *parent)
     Look::setForeground(this, Color::system(SystemColor::label));
     slimScroller(this);
 
+    connect(m_whole, &QTextDocument::contentsChange, this, [this] { ++m_revision; });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_updating)
-            Q_EMIT textEdited(toPlainText());
+        if (!m_updating && document() == m_whole)
+            Q_EMIT textEdited(m_whole->toPlainText());
         relayout();
     });
+    // Scrolling a preview shows the whole text first.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { showWhole(); });
     relayout();
 }
 
 void NoteText::setText(const QString &text)
 {
-    if (toPlainText() == text || isComposing())
+    if (isComposing() || this->text() == text)
         return;
     const int caret = textCursor().position();
     m_updating = true;
     // Replacing the whole text also empties the typing history.
-    setPlainText(text);
-    document()->clearUndoRedoStacks();
+    if (!hasFocus() && !m_used && text.size() > Look::shownCharacters) {
+        // Out of use, a huge text shows its first part; the whole is laid out when the field is used.
+        m_pending = text;
+        m_whole->clear();
+        m_whole->clearUndoRedoStacks();
+        ++m_revision;
+        m_preview->setPlainText(Look::shownPart(text));
+        if (document() != m_preview)
+            setDocument(m_preview);
+    } else {
+        m_pending.reset();
+        if (document() != m_whole)
+            setDocument(m_whole);
+        m_whole->setPlainText(text);
+        m_whole->clearUndoRedoStacks();
+    }
     m_updating = false;
     QTextCursor cursor = textCursor();
-    cursor.setPosition(std::min<int>(caret, int(text.size())));
+    cursor.setPosition(std::min<int>(caret, document()->characterCount() - 1));
     setTextCursor(cursor);
+    relayout();
+}
+
+QString NoteText::text() const
+{
+    return m_pending ? *m_pending : m_whole->toPlainText();
+}
+
+bool NoteText::showsWhole() const
+{
+    return document() == m_whole;
+}
+
+void NoteText::showWhole()
+{
+    m_used = true;
+    if (document() == m_whole)
+        return;
+    const int caret = textCursor().position();
+    const int scrolled = verticalScrollBar()->value();
+    m_updating = true;
+    setDocument(m_whole);
+    if (m_pending) {
+        m_whole->setPlainText(*m_pending);
+        m_whole->clearUndoRedoStacks();
+        m_pending.reset();
+    }
+    m_updating = false;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::min<int>(caret, m_whole->characterCount() - 1));
+    setTextCursor(cursor);
+    verticalScrollBar()->setValue(scrolled);
     relayout();
 }
 
@@ -96,14 +155,39 @@ void NoteText::requestFocus()
 
 double NoteText::contentHeight(int width) const
 {
-    const QString text = toPlainText();
-    if (m_measured != text) {
-        m_measured = text;
+    if (m_measuredRevision != m_revision) {
+        m_measuredRevision = m_revision;
+        // Adding text never makes plain text shorter, and a prefix wraps like the whole
+        // up to its last line: a prefix taller than the field tells all the field needs.
+        QString text;
+        qsizetype whole = 0;
+        if (m_pending) {
+            whole = m_pending->size();
+            text = Look::shownPart(*m_pending);
+        } else if (whole = m_whole->characterCount() - 1; whole <= Look::shownCharacters) {
+            text = m_whole->toPlainText();
+        } else {
+            const QTextBlock first = m_whole->firstBlock();
+            for (QTextBlock block = first; block.isValid() && text.size() < Look::shownCharacters; block = block.next()) {
+                if (block != first)
+                    text += QLatin1Char('\n');
+                text += block.text().left(Look::shownCharacters);
+            }
+            text = Look::shownPart(text);
+        }
         m_measurement.setPlainText(text);
+        m_measuredWhole = text.size() == whole;
     }
     if (m_measurement.textWidth() != width)
         m_measurement.setTextWidth(width);
-    return m_measurement.size().height();
+    double height = m_measurement.size().height();
+    if (!m_measuredWhole && height + 2 * verticalInset <= maximumFieldHeight) {
+        // A field so wide that the prefix fits: measure the whole text.
+        m_measurement.setPlainText(text());
+        m_measuredWhole = true;
+        height = m_measurement.size().height();
+    }
+    return height;
 }
 
 int NoteText::fieldHeight(int width) const
@@ -144,6 +228,12 @@ void NoteText::relayout()
     }
 }
 
+void NoteText::wheelEvent(QWheelEvent *event)
+{
+    showWhole();
+    QPlainTextEdit::wheelEvent(event);
+}
+
 void NoteText::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
@@ -154,15 +244,17 @@ void NoteText::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        m_whole->setDefaultFont(font());
+        m_preview->setDefaultFont(font());
         m_measurement.setDefaultFont(font());
-        m_measured = toPlainText();
-        m_measurement.setPlainText(m_measured);
+        m_measuredRevision = ~quint64(0);
         relayout();
     }
 }
 
 void NoteText::focusInEvent(QFocusEvent *event)
 {
+    showWhole();
     QPlainTextEdit::focusInEvent(event);
     if (!m_focused) {
         m_focused = true;

@@ -18,6 +18,7 @@
 #include "today_style.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +42,7 @@ namespace {
 const QString recentKey = QStringLiteral("menuRecent");
 const QString showTodayKey = QStringLiteral("showToday");
 const QString todayTimerKey = QStringLiteral("todayTimer");
+constexpr int rowSpacing = 2;
 
 DynamicColor secondary()
 {
@@ -376,16 +379,18 @@ void MenuPanel::buildList()
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("projectRows"));
-    content->setAutoFillBackground(false);
+    // Rows placed by hand at fixed pitch; only those near the visible area are built.
+    m_rowHost = new QWidget;
+    m_rowHost->setObjectName(QStringLiteral("projectRows"));
+    m_rowHost->setAutoFillBackground(false);
+    m_rowHost->installEventFilter(this);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_rowLayout = new QVBoxLayout(content);
-    m_rowLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowLayout->setSpacing(2);
-    m_rowLayout->addStretch();
-    m_scroll->setWidget(content);
-    slimScroller(content);
+    m_scroll->setWidget(m_rowHost);
+    slimScroller(m_rowHost);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        placeRows();
+        tick();
+    });
     layout->addWidget(m_scroll);
 
     layout->addWidget(divider(m_list));
@@ -544,9 +549,8 @@ bool MenuPanel::showsTodayRow() const
 
 QList<MenuRow *> MenuPanel::rows() const
 {
-    QList<MenuRow *> shown;
-    for (const QUuid &id : m_order)
-        shown.append(m_rows.value(id));
+    QList<MenuRow *> shown = m_rows.values();
+    std::sort(shown.begin(), shown.end(), [](const MenuRow *a, const MenuRow *b) { return a->y() < b->y(); });
     return shown;
 }
 
@@ -626,7 +630,7 @@ void MenuPanel::refresh()
         adjustSize();
 }
 
-void MenuPanel::refreshList(const QList<Project> &shown)
+void MenuPanel::refreshList(QList<Project> shown)
 {
     qint64 done = 0;
     qint64 open = 0;
@@ -653,20 +657,70 @@ void MenuPanel::refreshList(const QList<Project> &shown)
         m_todayRow->setState(active == Store::todayID, running);
     }
 
-    // Rows kept by id: new ones made, gone ones deleted, the rest moved into order.
-    QList<QUuid> order;
-    order.reserve(shown.size());
-    QSet<QUuid> seen;
-    for (const Project &project : shown) {
-        order.append(project.id);
-        seen.insert(project.id);
+    m_projects = std::move(shown);
+    const int count = int(m_projects.size());
+    const int pitch = MenuRow::rowHeight + rowSpacing;
+    m_rowHost->setFixedHeight(count > 0 ? count * pitch - rowSpacing : 0);
+    m_scroll->setFixedHeight(std::min(count, int(visibleRows)) * pitch);
+    m_scroll->setVisible(count > 0);
+    m_empty->setVisible(count == 0);
+    placeRows();
+    tick();
+}
+
+void MenuPanel::placeRows()
+{
+    const int pitch = MenuRow::rowHeight + rowSpacing;
+    const int count = int(m_projects.size());
+    const int top = m_scroll->verticalScrollBar()->value();
+    const int seen = std::max(m_scroll->viewport()->height(), int(visibleRows) * pitch);
+    const int first = std::max(0, top / pitch - rowMargin);
+    const int last = std::min(count - 1, (top + seen) / pitch + rowMargin);
+
+    // The row holding the keyboard focus stays built wherever it is.
+    QWidget *focus = QApplication::focusWidget();
+    std::optional<QUuid> focused;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        if (focus && it.value()->isAncestorOf(focus))
+            focused = it.key();
+    }
+    QList<int> indices;
+    for (int i = first; i <= last; ++i)
+        indices.append(i);
+    if (focused) {
+        const auto at = std::find_if(m_projects.cbegin(), m_projects.cend(),
+                                     [&](const Project &project) { return project.id == *focused; });
+        const int index = int(at - m_projects.cbegin());
+        if (at != m_projects.cend() && (index < first || index > last))
+            indices.append(index);
+    }
+
+    // Rows of projects that stay keep their target; the others are given to the newcomers.
+    QHash<QUuid, MenuRow *> kept;
+    for (int i : indices) {
+        if (MenuRow *row = m_rows.take(m_projects[i].id))
+            kept.insert(m_projects[i].id, row);
+    }
+    QList<MenuRow *> spare = m_rows.values();
+    m_rows = kept;
+
+    const std::optional<QUuid> active = m_store.activeProjectID();
+    const bool running = active && !m_store.isPaused() && !m_store.breakUntil();
+    const int width = m_rowHost->width();
+    QWidget *previous = m_todayRow->timerButton();
+    for (int i : indices) {
+        const Project &project = m_projects[i];
         MenuRow *row = m_rows.value(project.id);
-        if (!row) {
-            row = new MenuRow(project.id, new ProjectIcon(project, 28), m_scroll->widget());
+        if (!row && !spare.isEmpty()) {
+            row = spare.takeLast();
+            row->setTarget(project.id);
+            static_cast<ProjectIcon *>(row->icon())->setProject(project);
+            m_rows.insert(project.id, row);
+        } else if (!row) {
+            row = new MenuRow(project.id, new ProjectIcon(project, 28), m_rowHost);
             connect(row, &MenuRow::opened, this, [this](QUuid id) { setPage(id); });
             connect(row, &MenuRow::timerClicked, this, &MenuPanel::rowTimer);
             m_rows.insert(project.id, row);
-            row->show(); // the panel is seen: a new row shows at once
         } else {
             static_cast<ProjectIcon *>(row->icon())->setProject(project);
         }
@@ -674,30 +728,18 @@ void MenuPanel::refreshList(const QList<Project> &shown)
         row->setTexts(project.name,
                       QStringLiteral("%1 of %2 done").arg(projectDone).arg(projectDone + project.remainingCount()));
         row->setState(active == project.id, running);
+        const QRect place(0, i * pitch, width, MenuRow::rowHeight);
+        if (row->geometry() != place)
+            row->setGeometry(place);
+        if (row->isHidden())
+            row->show();
+        // Tab walks the rows in their order.
+        QWidget::setTabOrder(previous, row->openButton());
+        QWidget::setTabOrder(row->openButton(), row->timerButton());
+        previous = row->timerButton();
     }
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (!seen.contains(it.key())) {
-            delete it.value();
-            it = m_rows.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (order != m_order) {
-        for (int i = 0; i < order.size(); ++i) {
-            MenuRow *row = m_rows.value(order[i]);
-            if (m_rowLayout->indexOf(row) != i) {
-                m_rowLayout->removeWidget(row);
-                m_rowLayout->insertWidget(i, row);
-            }
-        }
-        m_order = order;
-    }
-    const int rows = int(std::min<qsizetype>(shown.size(), visibleRows));
-    m_scroll->setFixedHeight(rows * (MenuRow::rowHeight + 2));
-    m_scroll->setVisible(!shown.isEmpty());
-    m_empty->setVisible(shown.isEmpty());
-    tick();
+    QWidget::setTabOrder(previous, m_openMain);
+    qDeleteAll(spare);
 }
 
 void MenuPanel::refreshProjectPage(const Project &project)
@@ -781,6 +823,13 @@ void MenuPanel::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool MenuPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_rowHost && event->type() == QEvent::Resize)
+        placeRows();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MenuPanel::showEvent(QShowEvent *event)

@@ -61,6 +61,8 @@ public:
     MenuRow(QUuid target, QWidget *icon, QWidget *parent = nullptr);
 
     QUuid target() const { return m_target; }
+    // A row given to another target as the list scrolls.
+    void setTarget(QUuid target) { m_target = target; }
     void setTexts(const QString &title, const QString &subtitle);
     // Active: the target has the session; running: active and neither paused nor on a break.
     void setState(bool active, bool running);
@@ -108,6 +110,8 @@ class MenuPanel final : public QWidget {
 public:
     static constexpr int panelWidth = 355;
     static constexpr int visibleRows = 6;
+    // Rows built beyond each edge of the visible ones.
+    static constexpr int rowMargin = 6;
 
     MenuPanel(Store &store, Defaults &defaults, std::function<void(QUuid)> openProject,
               std::function<void()> openToday, std::function<void()> openMain, QWidget *parent = nullptr);
@@ -135,9 +139,13 @@ public:
     bool showsTodayRow() const;
     QLabel *emptyText() const { return m_empty; }
     QScrollArea *scrollArea() const { return m_scroll; }
-    // The project rows shown, in order.
+    // The project rows built, in order: those in view plus a margin (and the one
+    // holding the keyboard focus), placed as the list scrolls.
     QList<MenuRow *> rows() const;
+    // A project's row while it is built; null otherwise.
     MenuRow *row(QUuid projectID) const { return m_rows.value(projectID); }
+    // The number of projects the list holds.
+    int projectCount() const { return int(m_projects.size()); }
     QPushButton *openMainButton() const { return m_openMain; }
     QPushButton *quitButton() const { return m_quitButton; }
 
@@ -165,6 +173,7 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -173,7 +182,8 @@ private:
     void buildTodayPage();
     QPushButton *makeBackButton(QWidget *parent);
     void refresh();
-    void refreshList(const QList<Project> &shown);
+    void refreshList(QList<Project> shown);
+    void placeRows();
     void refreshProjectPage(const Project &project);
     void refreshTodayPage();
     void tick();
@@ -202,9 +212,9 @@ private:
     QFrame *m_todayDivider;
     QLabel *m_empty;
     QScrollArea *m_scroll;
-    QVBoxLayout *m_rowLayout;
+    QWidget *m_rowHost;
+    QList<Project> m_projects;
     QHash<QUuid, MenuRow *> m_rows;
-    QList<QUuid> m_order;
     QPushButton *m_openMain;
     QPushButton *m_quitButton;
 

@@ -2,6 +2,7 @@
 #include "editor.h"
 #include "deadline_popover.h"
 #include "editor_fixture.h"
+#include "look.h"
 #include "look_fixture.h"
 #include "task_field.h"
 #include "list_header.h"
@@ -142,6 +143,46 @@ TEST_F(HeaderInEditorTest, UndoReachesTheNoteTypingThenTheStore)
     EXPECT_NE(store().undoLabel(), label);
     EXPECT_FALSE(findList(listA)->note.has_value()); // the note's creation undone
     EXPECT_EQ(header->noteField(), nullptr);
+}
+
+// A megabyte of note is shown and edited whole, and its typing history outlives a trip to another field.
+TEST_F(HeaderInEditorTest, HugeNoteIsEditedWholeAndKeepsItsTyping)
+{
+    UndoCommands commands(store());
+    for (const QString &unit : {QStringLiteral("a note word "), QStringLiteral("a note line\n")}) {
+        SCOPED_TRACE(unit.toStdString());
+        QString note;
+        while (note.size() < 1000000)
+            note += unit;
+        note += QStringLiteral("end");
+        store().setNote(listA, note);
+        store().finishTextEdit();
+        showWithHeader(listA, false);
+        NoteText *field = header->noteField();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), note);
+        EXPECT_EQ(field->height(), NoteText::maximumFieldHeight);
+        EXPECT_TRUE(field->showsScroller());
+        // Until it is used, the field lays out only the first part.
+        EXPECT_FALSE(field->showsWhole());
+        EXPECT_EQ(field->document()->toPlainText(), note.left(Look::shownCharacters));
+
+        click(field);
+        EXPECT_EQ(editor().focus(), Field::note());
+        EXPECT_TRUE(field->showsWhole());
+        EXPECT_EQ(field->document()->toPlainText(), note);
+        QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(field, QStringLiteral("!"));
+        EXPECT_EQ(*findList(listA)->note, note + QStringLiteral("!"));
+
+        click(editor().composerField());
+        EXPECT_EQ(editor().focus(), Field::newItem());
+        click(field);
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), note);
+        EXPECT_EQ(*findList(listA)->note, note);
+        EXPECT_TRUE(field->showsWhole());
+    }
 }
 
 TEST_F(HeaderInEditorTest, Screenshot)

@@ -11,11 +11,13 @@
 #include "today_shares.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -458,6 +460,99 @@ TEST_F(MenuPanelTest, LongNamesElideAndLeaveEveryRowItsControls)
     EXPECT_GE(title->height(), title->heightForWidth(title->width()));
     EXPECT_LE(title->mapTo(&p, QPoint(title->width(), 0)).x(), p.width());
     saveScreenshots(&p, QStringLiteral("menu-panel"), QStringLiteral("project-long-name"));
+}
+
+// A long list builds the rows near its visible part only; scrolling and Tab bring the right ones.
+TEST_F(MenuPanelTest, ManyProjectsBuildOnlyTheRowsNearTheView)
+{
+    Store::Library library;
+    for (int i = 0; i < 2000; ++i)
+        library.projects.append(project(QStringLiteral("P%1").arg(i), i % 3, 1));
+    MenuPanel &p = makePanel(library);
+    p.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.projectCount(), 2000);
+    EXPECT_EQ(p.scrollArea()->height(), 300);
+    const int bound = MenuPanel::visibleRows + 2 * MenuPanel::rowMargin + 2;
+    EXPECT_LE(p.rows().size(), bound);
+    EXPECT_EQ(p.rows().first()->title(), QStringLiteral("P0"));
+    EXPECT_EQ(p.row(library.projects[1999].id), nullptr);
+
+    QWidget *viewport = p.scrollArea()->viewport();
+    // The row drawn at the top of the view, and the rows below it in order.
+    auto shownAt = [&](int y) -> MenuRow * {
+        for (MenuRow *row : p.rows())
+            if (row->mapTo(viewport, QPoint()).y() == y && row->isVisible())
+                return row;
+        return nullptr;
+    };
+    for (int index : {1000, 1990, 0, 37}) {
+        SCOPED_TRACE(index);
+        p.scrollArea()->verticalScrollBar()->setValue(index * 50);
+        QCoreApplication::processEvents();
+        EXPECT_LE(p.rows().size(), bound);
+        for (int k = 0; k < MenuPanel::visibleRows; ++k) {
+            const int top = index;
+            MenuRow *row = shownAt(k * 50);
+            ASSERT_NE(row, nullptr) << k;
+            EXPECT_EQ(row->title(), QStringLiteral("P%1").arg(top + k));
+            EXPECT_EQ(row->target(), library.projects[top + k].id);
+            EXPECT_EQ(row->subtitle(), QStringLiteral("%1 of %2 done").arg((top + k) % 3).arg((top + k) % 3 + 1));
+            EXPECT_EQ(row->timerButton()->accessibleName(), QStringLiteral("Start working on P%1").arg(top + k));
+            EXPECT_EQ(row->width(), viewport->width());
+        }
+    }
+
+    p.scrollArea()->verticalScrollBar()->setValue(1000 * 50 + 20);
+    QCoreApplication::processEvents();
+    saveScreenshots(&p, QStringLiteral("menu-panel"), QStringLiteral("list-scrolled-far"));
+
+    // At the end, the last row sits at the bottom of the view.
+    p.scrollArea()->verticalScrollBar()->setValue(p.scrollArea()->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    MenuRow *last = p.row(library.projects[1999].id);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->mapTo(viewport, QPoint(0, last->height())).y(), viewport->height());
+
+    // Tab walks down past the visible rows, scrolling each into view.
+    p.scrollArea()->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    p.row(library.projects[0].id)->openButton()->setFocus();
+    for (int i = 0; i < 2 * 12; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    MenuRow *twelfth = p.row(library.projects[12].id);
+    ASSERT_NE(twelfth, nullptr);
+    EXPECT_TRUE(twelfth->openButton()->hasFocus());
+    const int y = twelfth->mapTo(viewport, QPoint()).y();
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + twelfth->height(), viewport->height());
+
+    // The focused row stays built while the list scrolls far away, and its button still works.
+    p.scrollArea()->verticalScrollBar()->setValue(1500 * 50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.row(library.projects[12].id), twelfth);
+    EXPECT_TRUE(twelfth->openButton()->hasFocus());
+    QTest::keyClick(twelfth->timerButton(), Qt::Key_Space);
+    EXPECT_EQ(store().activeProjectID(), library.projects[12].id);
+    p.scrollArea()->verticalScrollBar()->setValue(1000 * 50);
+    QCoreApplication::processEvents();
+    click(shownAt(0)->timerButton());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store().activeProjectID(), library.projects[1000].id);
+    // (Projects just worked on lead the recent order.)
+    for (MenuRow *row : p.rows()) {
+        SCOPED_TRACE(row->title().toStdString());
+        EXPECT_EQ(row->isActive(), row->target() == library.projects[1000].id);
+        EXPECT_EQ(row->showsClock(), row->isActive());
+    }
+    p.scrollArea()->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    MenuRow *running = p.row(library.projects[1000].id);
+    ASSERT_NE(running, nullptr);
+    EXPECT_LT(running->mapTo(viewport, QPoint()).y(), viewport->height());
+    EXPECT_TRUE(running->isActive());
+    EXPECT_FALSE(running->clock().isEmpty());
 }
 
 TEST_F(MenuPanelTest, Screenshots)
