@@ -161,7 +161,12 @@ ListHeader::ListHeader(Store &store, QUuid listID, bool isPopup, QWidget *parent
     connect(m_noteAction, &QAction::triggered, this, &ListHeader::editNote);
     connect(m_deadlineAction, &QAction::triggered, this, &ListHeader::showDeadline);
 
-    connect(&m_store, &Store::committedChanged, this, &ListHeader::refresh);
+    // The list, and the day it was shown on: an edit elsewhere on a later day still turns it overdue.
+    connect(&m_store, &Store::edited, this, [this](const Store::Edit &edit) {
+        const QTimeZone zone = m_store.timeZone();
+        if (edit.touchesList(m_listID) || m_shownZone != zone || m_shownDay != dateOf(m_store.now(), zone))
+            refresh();
+    });
     connect(&m_store, &Store::dayChanged, this, &ListHeader::refresh);
     updateTitleMode();
     refresh();

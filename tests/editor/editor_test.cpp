@@ -565,7 +565,7 @@ TEST_F(EditorTypingTest, RowsFollowEveryChangeOfTheirListAndNoOtherOne)
     QSignalSpy rendered(&e, &Editor::rendered);
 
     store().updateItem(other, QStringLiteral("B2"));
-    EXPECT_EQ(rendered.count(), 1);
+    EXPECT_EQ(rendered.count(), 0);
     EXPECT_EQ(rowX->field()->toPlainText(), QStringLiteral("X"));
 
     store().updateItem(x, QStringLiteral("X2"));
