@@ -163,8 +163,9 @@ ListHeader::ListHeader(Store &store, QUuid listID, bool isPopup, QWidget *parent
 
     // The list, and the day it was shown on: an edit elsewhere on a later day still turns it overdue.
     connect(&m_store, &Store::edited, this, [this](const Store::Edit &edit) {
-        const QTimeZone zone = m_store.timeZone();
-        if (edit.touchesList(m_listID) || m_shownZone != zone || m_shownDay != dateOf(m_store.now(), zone))
+        const Instant now = m_store.now();
+        if (edit.touchesList(m_listID) || now < m_shownDayStart || now >= m_shownDayEnd
+            || m_shownZone != m_store.timeZone())
             refresh();
     });
     connect(&m_store, &Store::dayChanged, this, &ListHeader::refresh);
@@ -260,6 +261,8 @@ void ListHeader::refresh()
     if (!same) {
         m_shownList = list ? std::optional<TodoList>(*list) : std::nullopt;
         m_shownDay = today;
+        m_shownDayStart = startOfDay(today, zone);
+        m_shownDayEnd = startOfDay(today.addDays(1), zone);
         m_shownZone = zone;
         if (m_titleButton)
             m_titleButton->setLabel(title.isEmpty() ? QStringLiteral("Untitled List") : title);
