@@ -260,9 +260,11 @@ void ListHeader::refresh()
     const bool same = list && m_shownList && Unchanged::list(*m_shownList, *list) && m_shownDay == today && m_shownZone == zone;
     if (!same) {
         m_shownList = list ? std::optional<TodoList>(*list) : std::nullopt;
+        if (m_shownDay != today || m_shownZone != zone) {
+            m_shownDayStart = startOfDay(today, zone);
+            m_shownDayEnd = startOfDay(today.addDays(1), zone);
+        }
         m_shownDay = today;
-        m_shownDayStart = startOfDay(today, zone);
-        m_shownDayEnd = startOfDay(today.addDays(1), zone);
         m_shownZone = zone;
         if (m_titleButton)
             m_titleButton->setLabel(title.isEmpty() ? QStringLiteral("Untitled List") : title);
