@@ -143,8 +143,11 @@ void BM_RenderAfterChange(benchmark::State &state)
 {
     Bench bench(int(state.range(0)));
     auto window = bench.show();
+    // A change of the shown list, as the store announces it.
+    Store::Edit edit;
+    edit.lists.insert(bench.list);
     for (auto _ : state) {
-        Q_EMIT bench.store->committedChanged();
+        Q_EMIT bench.store->edited(edit);
         QCoreApplication::processEvents();
         window->repaint();
     }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -65,5 +66,29 @@ void BM_KeystrokeWithListWindows(benchmark::State &state)
 }
 
 BENCHMARK(BM_KeystrokeWithListWindows)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The windows' share alone: a keystroke's change announced again, without the save,
+// so that each window reads what it follows and finds it as shown.
+void BM_ChangeWithListWindows(benchmark::State &state)
+{
+    Bench bench(int(state.range(0)));
+    std::optional<Store::Edit> heard;
+    const QMetaObject::Connection hearing =
+        QObject::connect(bench.store.get(), &Store::edited, [&heard](const Store::Edit &edit) { heard = edit; });
+    bench.store->updateItem(bench.item, QStringLiteral("Taskx"));
+    QObject::disconnect(hearing);
+    QCoreApplication::processEvents();
+    if (!heard) {
+        state.SkipWithError("no change heard");
+        return;
+    }
+    for (auto _ : state) {
+        Q_EMIT bench.store->edited(*heard);
+        Q_EMIT bench.store->committedChanged();
+        QCoreApplication::processEvents();
+    }
+}
+
+BENCHMARK(BM_ChangeWithListWindows)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 } // namespace

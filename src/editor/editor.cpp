@@ -177,7 +177,11 @@ Editor::Editor(Store &store, QUuid listID, Follow follow, bool isPopup, const En
         connect(remove, &QAction::triggered, this, [this] { m_store.deleteList(m_listID); });
     }
 
-    connect(&m_store, &Store::committedChanged, this, &Editor::render);
+    // The rows show the list's own items alone.
+    connect(&m_store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (edit.touchesList(m_listID))
+            render();
+    });
     connect(m_appearance, &TaskAppearance::changed, this, [this] {
         for (TaskRow *row : std::as_const(m_rows))
             row->restyle();

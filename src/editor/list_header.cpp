@@ -161,7 +161,13 @@ ListHeader::ListHeader(Store &store, QUuid listID, bool isPopup, QWidget *parent
     connect(m_noteAction, &QAction::triggered, this, &ListHeader::editNote);
     connect(m_deadlineAction, &QAction::triggered, this, &ListHeader::showDeadline);
 
-    connect(&m_store, &Store::committedChanged, this, &ListHeader::refresh);
+    // The list, and the day it was shown on: an edit elsewhere on a later day still turns it overdue.
+    connect(&m_store, &Store::edited, this, [this](const Store::Edit &edit) {
+        const Instant now = m_store.now();
+        if (edit.touchesList(m_listID) || now < m_shownDayStart || now >= m_shownDayEnd
+            || m_shownZone != m_store.timeZone())
+            refresh();
+    });
     connect(&m_store, &Store::dayChanged, this, &ListHeader::refresh);
     updateTitleMode();
     refresh();
@@ -254,6 +260,10 @@ void ListHeader::refresh()
     const bool same = list && m_shownList && Unchanged::list(*m_shownList, *list) && m_shownDay == today && m_shownZone == zone;
     if (!same) {
         m_shownList = list ? std::optional<TodoList>(*list) : std::nullopt;
+        if (m_shownDay != today || m_shownZone != zone) {
+            m_shownDayStart = startOfDay(today, zone);
+            m_shownDayEnd = startOfDay(today.addDays(1), zone);
+        }
         m_shownDay = today;
         m_shownZone = zone;
         if (m_titleButton)

@@ -141,5 +141,7 @@ private:
     // What the last refresh showed: the list, and the day and zone of its dates.
     std::optional<TodoList> m_shownList;
     QDate m_shownDay;
+    Instant m_shownDayStart = 0;
+    Instant m_shownDayEnd = 0;
     QTimeZone m_shownZone;
 };

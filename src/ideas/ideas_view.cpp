@@ -27,7 +27,14 @@ IdeasView::IdeasView(Store &store, QUuid projectID, Defaults &defaults, Completi
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_board);
     m_stack->addWidget(m_unavailable);
-    connect(&store, &Store::committedChanged, this, &IdeasView::refresh);
+    // The board shows its project's ideas: an edit of its lists alone leaves it as it is.
+    connect(&store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (!edit.touchesProject(m_projectID))
+            return;
+        const bool exists = findByID(m_store.committed().projects, m_projectID) != nullptr;
+        if (edit.wide || !edit.ideas.isEmpty() || exists != showsBoard())
+            refresh();
+    });
     refresh();
 }
 
@@ -39,10 +46,11 @@ bool IdeasView::showsBoard() const
 void IdeasView::refresh()
 {
     const Project *project = findByID(m_store.committed().projects, m_projectID);
-    if (!project) {
+    if (project) {
+        m_board->showProject(*project);
+        m_stack->setCurrentWidget(m_board);
+    } else {
         m_stack->setCurrentWidget(m_unavailable);
-        return;
     }
-    m_board->showProject(*project);
-    m_stack->setCurrentWidget(m_board);
+    Q_EMIT refreshed();
 }

@@ -28,6 +28,10 @@ public:
 public Q_SLOTS:
     void refresh();
 
+Q_SIGNALS:
+    // The page read its project again.
+    void refreshed();
+
 private:
     Store &m_store;
     const QUuid m_projectID;

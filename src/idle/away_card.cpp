@@ -76,7 +76,12 @@ AwayCard::AwayCard(Store *store, QWidget *parent)
     connect(m_stop, &QPushButton::clicked, m_store, &Store::stopTimer);
     connect(m_count, &QPushButton::clicked, m_store, [this] { m_store->resolveAway(true); });
     connect(m_leave, &QPushButton::clicked, m_store, [this] { m_store->resolveAway(false); });
-    connect(m_store, &Store::committedChanged, this, &AwayCard::refresh);
+    // The timer's absence, and the name of the project it runs for.
+    connect(m_store, &Store::edited, this, [this](const Store::Edit &edit) {
+        const std::optional<QUuid> target = m_store->activeProjectID();
+        if (edit.wide || edit.timer || (target && edit.projects.contains(*target)))
+            refresh();
+    });
     refresh();
 }
 

@@ -124,7 +124,10 @@ AwayPanel::AwayPanel(Store *store, QObject *parent)
     : QObject(parent)
     , m_store(store)
 {
-    connect(m_store, &Store::committedChanged, this, &AwayPanel::update);
+    connect(m_store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (edit.wide || edit.timer)
+            update();
+    });
     update();
 }
 

@@ -87,8 +87,9 @@ MenuBarSettings::MenuBarSettings(Store &store, Defaults &defaults, QWidget *pare
         moods->setEnabled(this->defaults().boolean(ghostKey) || progressOf(this->defaults()) == MenuProgress::none);
         drawPreview();
     });
-    connect(&store, &Store::committedChanged, this, [this] {
-        if (isVisible())
+    // The preview shows the counts of every project, never the timer's time.
+    connect(&store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (edit.touchesProjects() && isVisible())
             drawPreview();
     });
     addStretch();

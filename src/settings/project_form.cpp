@@ -276,7 +276,11 @@ ProjectForm::ProjectForm(Store *store, const Project *project, const QString &su
     setObjectName(QStringLiteral("projectForm"));
     setWindowModality(Qt::WindowModal);
     build();
-    connect(m_store, &Store::committedChanged, this, &ProjectForm::refresh);
+    // Whether the name is free depends on every project's name.
+    connect(m_store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (edit.touchesProjects())
+            refresh();
+    });
     refresh();
     m_nameField->setFocus();
 }

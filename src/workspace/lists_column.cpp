@@ -280,9 +280,27 @@ KeyedRowsModel::Row ListsColumn::summary(const TodoList &list, bool selected, do
     return row;
 }
 
+bool ListsColumn::changedBy(const Store::Edit &edit) const
+{
+    if (edit.wide)
+        return true;
+    const std::optional<Project> shown = m_workspace->project();
+    const std::optional<QUuid> id = shown ? std::optional<QUuid>(shown->id) : std::nullopt;
+    return id != m_shownProject || (id && edit.projects.contains(*id)) || summaryDay() != m_shownDay;
+}
+
+ListsColumn::SummaryDay ListsColumn::summaryDay() const
+{
+    const Store *store = m_workspace->store();
+    const QTimeZone zone = store->timeZone();
+    return {QDateTime::fromSecsSinceEpoch(qint64(std::floor(store->now() + unixEpochOffset)), zone).date(), zone.id(),
+            QLocale().name()};
+}
+
 void ListsColumn::refresh()
 {
     const std::optional<Project> shown = m_workspace->project();
+    m_shownProject = shown ? std::optional<QUuid>(shown->id) : std::nullopt;
     const QString heading = shown ? Look::shownPart(shown->name) : QStringLiteral("Vantlo");
     if (m_heading->text() != heading)
         m_heading->setText(heading);
@@ -304,8 +322,8 @@ void ListsColumn::refresh()
     const double now = store->now();
     const QTimeZone zone = store->timeZone();
     // What a summary reads besides its list: the day (for overdue), the zone and the locale (for the date).
-    const SummaryDay day{QDateTime::fromSecsSinceEpoch(qint64(std::floor(now + unixEpochOffset)), zone).date(),
-                         zone.id(), QLocale().name()};
+    const SummaryDay day = summaryDay();
+    m_shownDay = day;
     m_built.beginPass();
     QList<KeyedRowsModel::Row> rows;
     const QList<TodoList> lists = m_workspace->orderedLists();
@@ -329,6 +347,7 @@ void ListsColumn::refresh()
     else if (m_list->currentIndex().row() != selected)
         m_list->selectionModel()->setCurrentIndex(m_model->index(selected), QItemSelectionModel::ClearAndSelect);
     m_syncing = false;
+    Q_EMIT refreshed();
 }
 
 QMenu *ListsColumn::menuFor(const QModelIndex &index)

@@ -4,6 +4,7 @@
 #include "unchanged.h"
 #include "row_button.h"
 #include "records.h"
+#include "store.h"
 
 #include <QDate>
 #include <QTimeZone>
@@ -67,6 +68,9 @@ public:
     explicit ListsColumn(Workspace *workspace, QWidget *parent = nullptr);
 
     void refresh();
+    // Whether an edit changed what the column shows: the project it shows, or that
+    // another project is shown now.
+    bool changedBy(const Store::Edit &edit) const;
 
     ElidedLabel *heading() const { return m_heading; }
     QToolButton *newListButton() const { return m_newList; }
@@ -78,6 +82,10 @@ public:
 
     // One list's row data as the column shows it at now.
     static KeyedRowsModel::Row summary(const TodoList &list, bool selected, double now, const QTimeZone &zone);
+
+Q_SIGNALS:
+    // The column read the library and its settings again.
+    void refreshed();
 
 private:
     void dropped(const QList<QUuid> &ids, int row);
@@ -111,4 +119,9 @@ private:
         bool operator==(const RowContext &other) const = default;
     };
     KeptRows<TodoList, RowContext> m_built{Unchanged::list};
+    // The project and the day the column showed last.
+    std::optional<QUuid> m_shownProject;
+    SummaryDay m_shownDay;
+    // The day, zone and locale the summaries read now.
+    SummaryDay summaryDay() const;
 };

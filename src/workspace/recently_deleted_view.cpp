@@ -29,6 +29,16 @@
 
 namespace {
 
+// Whether an edit added or removed a project that an entry would go back into.
+bool touchesOrigin(const QList<DeletedEntry> &trash, const Store::Edit &edit)
+{
+    if (edit.projects.isEmpty())
+        return false;
+    return std::any_of(trash.cbegin(), trash.cend(), [&edit](const DeletedEntry &entry) {
+        return !entry.project && edit.projects.contains(entry.projectID);
+    });
+}
+
 constexpr double rowGap = 8;
 constexpr double padding = 12;
 constexpr double symbolWidth = 22;
@@ -286,7 +296,11 @@ RecentlyDeletedView::RecentlyDeletedView(Store *store, Defaults *defaults, QWidg
     connect(m_delegate, &DeletedRowDelegate::restoreClicked, this,
             [this](QUuid id) { m_store->restoreDeleted(id); });
     connect(m_delegate, &DeletedRowDelegate::deleteClicked, this, &RecentlyDeletedView::askRemoving);
-    connect(store, &Store::committedChanged, this, &RecentlyDeletedView::refresh);
+    // The entries, and whether the project each would go back into is there.
+    connect(store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (edit.touchesTrash() || touchesOrigin(m_store->committed().trash, edit))
+            refresh();
+    });
     if (defaults) {
         connect(defaults, &Defaults::changed, this, [this](const QString &key) {
             if (key == QLatin1String("keepDeletedDays"))

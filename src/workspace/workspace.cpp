@@ -2,11 +2,13 @@
 
 #include "alert.h"
 #include "defaults.h"
+#include "lists_column.h"
 #include "project_form.h"
 #include "route.h"
 #include "store.h"
 
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -49,7 +51,14 @@ Workspace::Workspace(Store *store, Route *route, Defaults *defaults, QWidget *pa
     setObjectName(QStringLiteral("workspace"));
     buildLayout();
     buildToolBar();
-    connect(m_store, &Store::committedChanged, this, &Workspace::refresh);
+    // Recently Deleted and unassigned time have pages of their own, which follow them.
+    // Every project can matter to the rest: the rail counts what is due in all of them.
+    connect(m_store, &Store::edited, this, [this](const Store::Edit &edit) {
+        if (!edit.touchesProjects() && !edit.timer)
+            return;
+        const QScopedValueRollback<bool> lists(m_listsUnchanged, !m_listsColumn->changedBy(edit));
+        refresh();
+    });
     connect(m_route, &Route::changed, this, &Workspace::refresh);
     connect(m_defaults, &Defaults::changed, this, [this](const QString &key) {
         // The route's own keys follow from the route's signals.

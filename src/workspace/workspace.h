@@ -144,6 +144,8 @@ private:
     std::optional<QList<QUuid>> m_listIDs;
     bool m_stabilizing = false;
     bool m_refreshing = false;
+    // The store edit being followed left the lists column's project as it was.
+    bool m_listsUnchanged = false;
     bool m_shownOnce = false;
     bool m_showToday = true;
 

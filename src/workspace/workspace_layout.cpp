@@ -183,7 +183,8 @@ void Workspace::refreshLayout()
 
     m_listsColumn->setVisible(!listOnly && !setting("hideLists") && onProject);
     m_rail->refresh();
-    m_listsColumn->refresh();
+    if (!m_listsUnchanged)
+        m_listsColumn->refresh();
     projectPaper(m_listsColumn, background, 0.075);
     projectPaper(m_detailArea, onProject ? background : std::nullopt, 0.13);
 

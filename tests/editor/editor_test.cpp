@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 using Field = Editor::Field;
@@ -551,6 +553,67 @@ TEST_F(EditorTypingTest, RefusedEditShowsTheStoredTextAgain)
     EXPECT_EQ(field->toPlainText(), QStringLiteral("X"));
 }
 
+TEST_F(EditorTypingTest, EditsOfOtherListsAndProjectsLeaveTheEditorAndUndoReachesIt)
+{
+    // Each edit leaves list A as it is; its undo, which puts the whole library back, renders again.
+    const QUuid inB = store().addItem(listB, QStringLiteral("B"));
+    const QUuid elsewhere = store().addProject(QStringLiteral("Shed"));
+    const QUuid shedList = store().addList(elsewhere, QStringLiteral("Tools"));
+    const QUuid shedTask = store().addItem(shedList, QStringLiteral("Saw"));
+    const QUuid x = store().addItem(listA, QStringLiteral("X"));
+    struct Case {
+        const char *name;
+        std::function<void()> edit;
+    };
+    const QList<Case> cases = {
+        {"task text in another list", [&] { store().updateItem(inB, QStringLiteral("B2")); }},
+        {"task done in another list", [&] { store().toggleItem(inB); }},
+        {"task moved between other lists", [&] { store().move(inB, listC); }},
+        {"another list renamed", [&] { store().renameList(listB, QStringLiteral("Bee")); }},
+        {"another list's deadline", [&] { store().setDeadline(listC, 700000000); }},
+        {"another list deleted", [&] { store().deleteList(listC); }},
+        {"list added to the project", [&] { store().addList(project, QStringLiteral("D")); }},
+        {"own project renamed", [&] { store().configureProject(project, QStringLiteral("Yard"), std::nullopt, false, std::nullopt); }},
+        {"idea added to the project", [&] { store().addIdea(project, QStringLiteral("Pond")); }},
+        {"task in another project", [&] { store().updateItem(shedTask, QStringLiteral("Hammer")); }},
+        {"another project deleted", [&] { store().deleteProject(elsewhere); }},
+    };
+    Editor &e = show(listA);
+    TaskRow *rowX = e.row(x);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy rendered(&e, &Editor::rendered);
+        const int before = undoCount();
+        c.edit();
+        store().finishTextEdit();
+        EXPECT_EQ(undoCount(), before + 1);
+        EXPECT_EQ(rendered.count(), 0);
+        store().undo();
+        EXPECT_EQ(rendered.count(), 1);
+        EXPECT_EQ(e.row(x), rowX);
+        EXPECT_EQ(e.above(), (QList<QUuid>{x}));
+    }
+
+    // Its own edits, and their undo and redo, reach it.
+    QSignalSpy rendered(&e, &Editor::rendered);
+    const QUuid y = store().addItem(listA, QStringLiteral("Y"));
+    EXPECT_EQ(rendered.count(), 1);
+    EXPECT_EQ(e.above(), (QList<QUuid>{x, y}));
+    store().renameList(listA, QStringLiteral("Aye"));
+    EXPECT_EQ(rendered.count(), 2);
+    store().undo();
+    store().undo();
+    EXPECT_EQ(e.above(), (QList<QUuid>{x}));
+    store().redo();
+    EXPECT_EQ(e.above(), (QList<QUuid>{x, y}));
+    // With its project gone the list is unavailable; the undo brings it back.
+    store().deleteProject(project);
+    EXPECT_TRUE(e.isUnavailable());
+    store().undo();
+    EXPECT_FALSE(e.isUnavailable());
+    EXPECT_EQ(texts(e.above()), (QStringList{QStringLiteral("X"), QStringLiteral("Y")}));
+}
+
 TEST_F(EditorTypingTest, RowsFollowEveryChangeOfTheirListAndNoOtherOne)
 {
     // Rows of an unchanged list, and unchanged rows of a changed one, are left as they are;
@@ -565,7 +628,7 @@ TEST_F(EditorTypingTest, RowsFollowEveryChangeOfTheirListAndNoOtherOne)
     QSignalSpy rendered(&e, &Editor::rendered);
 
     store().updateItem(other, QStringLiteral("B2"));
-    EXPECT_EQ(rendered.count(), 1);
+    EXPECT_EQ(rendered.count(), 0);
     EXPECT_EQ(rowX->field()->toPlainText(), QStringLiteral("X"));
 
     store().updateItem(x, QStringLiteral("X2"));

@@ -16,9 +16,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QStyleHints>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -294,6 +297,63 @@ TEST_F(IdeasViewTest, DeletedProjectIsUnavailableUntilUndone)
     store().undo();
     EXPECT_TRUE(view->showsBoard());
     EXPECT_EQ(board()->openOrder().size(), 1);
+}
+
+TEST_F(IdeasViewTest, FollowsItsProjectsIdeasAloneAndEveryUndo)
+{
+    const TodoItem own = idea(QStringLiteral("Hammock"));
+    const TodoItem theirs = idea(QStringLiteral("Kiln"));
+    const TodoItem task = makeItem(QStringLiteral("Rake"));
+    const TodoItem otherTask = makeItem(QStringLiteral("Glaze"));
+    const Project p = addProject({makeList(QStringLiteral("Chores"), {task})}, {own});
+    const Project other = addProject({makeList(QStringLiteral("Pots"), {otherTask})}, {theirs});
+    struct Case {
+        const char *name;
+        std::function<void()> edit;
+    };
+    const QList<Case> cases = {
+        {"another project's idea", [&] { store().updateItem(theirs.id, QStringLiteral("Wheel")); }},
+        {"idea added to another project", [&] { store().addIdea(other.id, QStringLiteral("Slip")); }},
+        {"another project renamed", [&] { store().configureProject(other.id, QStringLiteral("Studio"), std::nullopt, false, std::nullopt); }},
+        {"another project deleted", [&] { store().deleteProject(other.id); }},
+        {"task in another project", [&] { store().toggleItem(otherTask.id); }},
+        {"task in its own project", [&] { store().updateItem(task.id, QStringLiteral("Rake leaves")); }},
+        {"list added to its own project", [&] { store().addList(p.id, QStringLiteral("Later")); }},
+    };
+    show(p);
+    IdeaCard *card = this->card(own);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy refreshed(view.get(), &IdeasView::refreshed);
+        c.edit();
+        store().finishTextEdit();
+        EXPECT_EQ(refreshed.count(), 0);
+        store().undo();
+        EXPECT_EQ(refreshed.count(), 1);
+        EXPECT_EQ(this->card(own), card);
+        EXPECT_EQ(board()->openOrder(), (QList<QUuid>{own.id}));
+    }
+
+    // Its own ideas, their undo and redo, and its project going and coming back.
+    QSignalSpy refreshed(view.get(), &IdeasView::refreshed);
+    const QUuid added = store().addIdea(p.id, QStringLiteral("Swing"));
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(board()->openOrder().size(), 2);
+    EXPECT_TRUE(board()->card(added));
+    store().updateItem(own.id, QStringLiteral("Hammock by the oak"));
+    EXPECT_EQ(refreshed.count(), 2);
+    store().finishTextEdit();
+    store().undo();
+    store().undo();
+    EXPECT_EQ(board()->openOrder(), (QList<QUuid>{own.id}));
+    store().redo();
+    EXPECT_EQ(board()->openOrder().size(), 2);
+    store().moveToIdeas(task.id);
+    EXPECT_EQ(board()->openOrder().size(), 3);
+    store().deleteProject(p.id);
+    EXPECT_FALSE(view->showsBoard());
+    store().undo();
+    EXPECT_TRUE(view->showsBoard());
 }
 
 TEST_F(IdeasViewTest, CompactRowsPadCardsByTen)

@@ -1,4 +1,5 @@
 #include "lists_column.h"
+#include "project_rail.h"
 
 #include "elided_label.h"
 #include "long_names.h"
@@ -14,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -226,6 +229,87 @@ TEST_F(ListsColumnTest, SummariesFollowEditsUndoAndTheDay)
     route->setList(second.id);
     EXPECT_FALSE(role(0, ListSummaryDelegate::selectedRole).toBool());
     EXPECT_TRUE(role(1, ListSummaryDelegate::selectedRole).toBool());
+}
+
+TEST_F(ListsColumnTest, EditsOfOtherProjectsLeaveTheColumnWhileTheRailFollowsThemAll)
+{
+    // The column shows its project alone; the rail's Today count and rows follow every project.
+    const TodoList a = makeList(QStringLiteral("A"), {makeItem(QStringLiteral("one"))});
+    const TodoItem first = makeItem(QStringLiteral("Oil the hinges"));
+    TodoList due = makeList(QStringLiteral("Due"), {first, makeItem(QStringLiteral("Sweep"))});
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDate today = QDateTime::fromSecsSinceEpoch(qint64(now + unixEpochOffset), zone).date();
+    due.deadline = double(today.startOfDay(zone).toSecsSinceEpoch()) - unixEpochOffset;
+    const Project garden = makeProject(QStringLiteral("Garden"), {a});
+    const Project shed = makeProject(QStringLiteral("Shed"), {due});
+    make({garden, shed});
+    show();
+    TodayRow *todayRow = workspace->rail()->todayRow();
+    auto railNames = [this] {
+        QStringList names;
+        for (const KeyedRowsModel::Row &row : workspace->rail()->model()->rows())
+            names << row.data.value(ProjectRowDelegate::nameRole).toString();
+        return names;
+    };
+    const QStringList both{QStringLiteral("Garden"), QStringLiteral("Shed")};
+    ASSERT_EQ(railNames(), both);
+    ASSERT_EQ(todayRow->count(), 2);
+
+    struct Case {
+        const char *name;
+        std::function<void()> edit;
+        int todayCount;
+        QStringList rail;
+    };
+    const QList<Case> cases = {
+        {"task done in a due list of another project", [&] { store().toggleItem(first.id); }, 1, both},
+        {"task added to a due list of another project", [&] { store().addItem(due.id, QStringLiteral("Paint")); }, 3, both},
+        {"another project's due date moved", [&] { store().setDeadline(due.id, std::nullopt); }, 0, both},
+        {"another project renamed",
+         [&] { store().configureProject(shed.id, QStringLiteral("Barn"), std::nullopt, false, std::nullopt); }, 2,
+         {QStringLiteral("Garden"), QStringLiteral("Barn")}},
+        {"another project deleted", [&] { store().deleteProject(shed.id); }, 0, {QStringLiteral("Garden")}},
+        {"list added to another project", [&] { store().addList(shed.id, QStringLiteral("Later")); }, 2, both},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy refreshed(column(), &ListsColumn::refreshed);
+        c.edit();
+        EXPECT_EQ(refreshed.count(), 0);
+        EXPECT_EQ(todayRow->count(), c.todayCount);
+        EXPECT_EQ(railNames(), c.rail);
+        store().undo();
+        EXPECT_GE(refreshed.count(), 1);
+        EXPECT_EQ(todayRow->count(), 2);
+        EXPECT_EQ(railNames(), both);
+        EXPECT_EQ(role(0, ListSummaryDelegate::firstOpenRole).toString(), QStringLiteral("one"));
+    }
+
+    // Its own project's edits, their undo and redo reach it.
+    QSignalSpy refreshed(column(), &ListsColumn::refreshed);
+    store().updateItem(a.items[0].id, QStringLiteral("uno"));
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(role(0, ListSummaryDelegate::firstOpenRole).toString(), QStringLiteral("uno"));
+    store().configureProject(garden.id, QStringLiteral("Yard"), std::nullopt, false, std::nullopt);
+    EXPECT_EQ(column()->heading()->text(), QStringLiteral("Yard"));
+    store().undo();
+    store().undo();
+    EXPECT_EQ(role(0, ListSummaryDelegate::firstOpenRole).toString(), QStringLiteral("one"));
+    EXPECT_EQ(column()->heading()->text(), QStringLiteral("Garden"));
+    store().redo();
+    EXPECT_EQ(role(0, ListSummaryDelegate::firstOpenRole).toString(), QStringLiteral("uno"));
+
+    // With its project gone the column shows the next one.
+    store().deleteProject(garden.id);
+    EXPECT_EQ(column()->heading()->text(), QStringLiteral("Shed"));
+    EXPECT_EQ(role(0, ListSummaryDelegate::titleRole).toString(), QStringLiteral("Due"));
+
+    // Recently Deleted alone: the main window reads nothing.
+    const QUuid entry = store().committed().trash.first().id;
+    const int before = int(refreshed.count());
+    store().deletePermanently(entry);
+    EXPECT_TRUE(store().committed().trash.isEmpty());
+    EXPECT_EQ(refreshed.count(), before);
 }
 
 TEST_F(ListsColumnTest, PressesRightClicksAndFocusKeepTheShownListKeysPick)
