@@ -301,6 +301,8 @@ RecentlyDeletedView::RecentlyDeletedView(Store *store, Defaults *defaults, QWidg
         if (edit.touchesTrash() || touchesOrigin(m_store->committed().trash, edit))
             refresh();
     });
+    // Ages in days follow the day.
+    connect(store, &Store::dayChanged, this, &RecentlyDeletedView::refresh);
     if (defaults) {
         connect(defaults, &Defaults::changed, this, [this](const QString &key) {
             if (key == QLatin1String("keepDeletedDays"))

@@ -113,6 +113,10 @@ TEST_F(RecentlyDeletedTest, OriginsSymbolsAndAges)
     now += 26 * 3600;
     store().deleteProject(home.id);
     EXPECT_EQ(detail(ids.last()), QStringLiteral("Task from Home, Untitled List \u00B7 yesterday"));
+    // And at a new day, with no store change.
+    now += 2 * 86400;
+    Q_EMIT store().dayChanged();
+    EXPECT_EQ(detail(ids.last()), QStringLiteral("Task from Home, Untitled List \u00B7 3 days ago"));
     EXPECT_EQ(resets.size(), 0);
     saveScreenshots(&v, QStringLiteral("trash"), QStringLiteral("entries"));
     saveScreenshots(&v, QStringLiteral("trash"), QStringLiteral("entries"), 2);
