@@ -93,7 +93,6 @@ Editor::Editor(Store &store, QUuid listID, Follow follow, bool isPopup, const En
 
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("editorContent"));
-    m_content->setAutoFillBackground(false);
 
     m_headerSlot = new QWidget(m_content);
     m_headerSlot->setObjectName(QStringLiteral("headerSlot"));

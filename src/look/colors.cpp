@@ -148,14 +148,6 @@ double linear(double c)
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-QColor flattened(const QColor &color, const QColor &background)
-{
-    const double a = color.alphaF();
-    return QColor::fromRgbF(float(color.redF() * a + background.redF() * (1 - a)),
-                            float(color.greenF() * a + background.greenF() * (1 - a)),
-                            float(color.blueF() * a + background.blueF() * (1 - a)));
-}
-
 double opaqueRatio(const QColor &a, const QColor &b)
 {
     const double la = Contrast::luminance(a), lb = Contrast::luminance(b);
@@ -163,6 +155,14 @@ double opaqueRatio(const QColor &a, const QColor &b)
 }
 
 } // namespace
+
+QColor Contrast::over(const QColor &top, const QColor &bottom)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
 
 double Contrast::luminance(const QColor &color)
 {
@@ -172,8 +172,8 @@ double Contrast::luminance(const QColor &color)
 
 double Contrast::ratio(const QColor &a, const QColor &b, const QColor &background)
 {
-    const QColor base = flattened(background, Qt::white);
-    return opaqueRatio(flattened(a, base), flattened(b, base));
+    const QColor base = Contrast::over(background, Qt::white);
+    return opaqueRatio(Contrast::over(a, base), Contrast::over(b, base));
 }
 
 QColor Contrast::meet(const QColor &color, const QColor &against, double minimum)
@@ -205,7 +205,7 @@ QColor Contrast::meetOver(const QColor &color, const QList<QColor> &backgrounds,
         QColor c = color;
         c.setAlphaF(float(alpha));
         for (const QColor &background : backgrounds) {
-            if (opaqueRatio(flattened(c, background), background) < minimum)
+            if (opaqueRatio(Contrast::over(c, background), background) < minimum)
                 return false;
         }
         return true;
@@ -233,7 +233,7 @@ const DynamicColor &Color::prompt()
                                          Color::system(SystemColor::controlBackground, a)};
             for (const NamedColor &choice : ProjectPalette::choices()) {
                 if (!choice.color.isClear())
-                    backgrounds.append(flattened(choice.color.opacity(paperStrength).resolved(a), base));
+                    backgrounds.append(Contrast::over(choice.color.opacity(paperStrength).resolved(a), base));
             }
             shades[int(a)] = Contrast::meetOver(Color::system(SystemColor::tertiaryLabel, a), backgrounds,
                                                 Contrast::normal);

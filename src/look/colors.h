@@ -103,6 +103,8 @@ struct Contrast final {
 
     // The relative luminance of an sRGB colour, its alpha ignored.
     static double luminance(const QColor &color);
+    // A translucent colour laid over an opaque background, as one opaque colour.
+    static QColor over(const QColor &top, const QColor &bottom);
     // The ratio of two colours, each laid over background first when translucent.
     static double ratio(const QColor &a, const QColor &b, const QColor &background = Qt::white);
 

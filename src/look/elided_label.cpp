@@ -24,8 +24,10 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
     setText(text);
 }
 
-void ElidedLabel::setText(const QString &text)
+void ElidedLabel::setText(const QString &whole)
 {
+    // A hostile length is laid out only as far as it can be seen.
+    const QString text = Look::shownPart(whole);
     if (text == m_text)
         return;
     m_text = text;

@@ -55,27 +55,14 @@ bool Look::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-namespace {
-
-// A translucent colour laid over an opaque background, as one opaque colour.
-QColor over(const QColor &top, const QColor &bottom)
-{
-    const double a = top.alphaF();
-    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
-                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
-                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
-}
-
-} // namespace
-
 QPalette Look::palette(Appearance a)
 {
     const QColor window = Color::system(SystemColor::windowBackground, a);
     const QColor base = Color::system(SystemColor::textBackground, a);
     const QColor button = Color::system(SystemColor::controlBackground, a);
-    const QColor text = over(Color::system(SystemColor::label, a), base);
-    const QColor windowText = over(Color::system(SystemColor::label, a), window);
-    const QColor disabled = over(Color::system(SystemColor::tertiaryLabel, a), window);
+    const QColor text = Contrast::over(Color::system(SystemColor::label, a), base);
+    const QColor windowText = Contrast::over(Color::system(SystemColor::label, a), window);
+    const QColor disabled = Contrast::over(Color::system(SystemColor::tertiaryLabel, a), window);
     const QColor accent = Color::kelvorBlue(a);
     const bool dark = a == Appearance::dark;
 
@@ -103,7 +90,7 @@ QPalette Look::palette(Appearance a)
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         p.setColor(QPalette::Disabled, role, disabled);
     }
-    p.setColor(QPalette::Disabled, QPalette::Highlight, over(Color::system(SystemColor::gray, a), window));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, Contrast::over(Color::system(SystemColor::gray, a), window));
     return p;
 }
 

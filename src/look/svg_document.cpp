@@ -67,12 +67,23 @@ std::optional<QByteArray> SvgDocument::selfContained(const QByteArray &svg)
     QByteArray out;
     QXmlStreamWriter writer(&out);
     bool inStyle = false;
+    // A style sheet's text is judged whole: comments and CDATA sections split it into pieces
+    // that could each pass alone. One that links outside the document goes.
+    QString styleText;
+    const auto flushStyle = [&] {
+        if (!urlsAreLocal(styleText) || styleText.contains(QLatin1String("@import"), Qt::CaseInsensitive))
+            styleText.clear();
+        if (!styleText.isEmpty())
+            writer.writeCharacters(styleText);
+        styleText.clear();
+    };
     while (!in.atEnd()) {
         switch (in.readNext()) {
         case QXmlStreamReader::StartDocument:
             writer.writeStartDocument();
             break;
         case QXmlStreamReader::StartElement: {
+            flushStyle();
             writer.writeStartElement(in.qualifiedName().toString());
             for (const QXmlStreamNamespaceDeclaration &ns : in.namespaceDeclarations()) {
                 writer.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns")
@@ -87,14 +98,14 @@ std::optional<QByteArray> SvgDocument::selfContained(const QByteArray &svg)
             break;
         }
         case QXmlStreamReader::EndElement:
+            flushStyle();
             writer.writeEndElement();
             inStyle = false;
             break;
         case QXmlStreamReader::Characters:
-            // A style sheet that links outside the document goes.
-            if (inStyle && (!urlsAreLocal(in.text()) || in.text().contains(QLatin1String("@import"), Qt::CaseInsensitive)))
-                break;
-            if (in.isCDATA())
+            if (inStyle)
+                styleText += in.text();
+            else if (in.isCDATA())
                 writer.writeCDATA(in.text().toString());
             else
                 writer.writeCharacters(in.text().toString());

@@ -26,7 +26,7 @@ ReminderScheduler::ReminderScheduler(Store *store, Defaults *defaults, Notificat
     // The plan reads projects and lists: the history, the notice, the trash and
     // the unassigned time never change it.
     connect(m_store, &Store::edited, this, [this](const Store::Edit &edit) {
-        if (edit.wide || !edit.projects.isEmpty())
+        if (edit.touchesProjects())
             tick();
     });
     connect(m_store, &Store::errorMessageChanged, this, &ReminderScheduler::tick);

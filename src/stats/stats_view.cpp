@@ -240,7 +240,7 @@ void StatsView::refresh()
     const QString emoji = project->emoji.value_or(QString());
     setText(m_emoji, emoji);
     m_emoji->setVisible(!hasLogo && !emoji.isEmpty());
-    m_name->setText(Look::shownPart(project->name));
+    m_name->setText(project->name);
 
     tick();
     const Counts c = counts(*project);

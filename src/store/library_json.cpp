@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <QStringDecoder>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -482,38 +483,12 @@ void unescape(std::string_view raw, std::string &out)
     }
 }
 
-// Well-formed UTF-8 (the parser has checked it) as UTF-16, every character kept: QString::fromUtf8
-// would drop a leading U+FEFF.
+// UTF-8 as UTF-16, every character kept: QString::fromUtf8 would drop a leading U+FEFF.
 QString decodeUtf8(std::string_view bytes)
 {
-    const auto *s = reinterpret_cast<const unsigned char *>(bytes.data());
-    const size_t size = bytes.size();
-    // One unit for each byte that starts a character, two for a character beyond U+FFFF.
-    size_t units = 0;
-    for (size_t i = 0; i < size; ++i)
-        units += static_cast<size_t>((s[i] & 0xc0) != 0x80) + static_cast<size_t>(s[i] >= 0xf0);
-    QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
-    auto *out = reinterpret_cast<char16_t *>(text.data());
-    for (size_t i = 0; i < size;) {
-        const char32_t c = s[i];
-        if (c < 0x80) {
-            *out++ = static_cast<char16_t>(c);
-            i += 1;
-        } else if (c < 0xe0) {
-            *out++ = static_cast<char16_t>((c & 0x1f) << 6 | (s[i + 1] & 0x3f));
-            i += 2;
-        } else if (c < 0xf0) {
-            *out++ = static_cast<char16_t>((c & 0x0f) << 12 | (s[i + 1] & 0x3f) << 6 | (s[i + 2] & 0x3f));
-            i += 3;
-        } else {
-            const char32_t code = (c & 0x07) << 18 | char32_t{s[i + 1] & 0x3fu} << 12 | char32_t{s[i + 2] & 0x3fu} << 6
-                | (s[i + 3] & 0x3f);
-            *out++ = static_cast<char16_t>(0xd800 + ((code - 0x10000) >> 10));
-            *out++ = static_cast<char16_t>(0xdc00 + ((code - 0x10000) & 0x3ff));
-            i += 4;
-        }
-    }
-    return text;
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 // Projects read on their own, each from its text in the padded copy, by several threads.
@@ -1137,6 +1112,7 @@ void Reader::projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QL
         Project project;
         std::optional<QString> fault;
         std::optional<Malformed> malformed;
+        std::exception_ptr error; // anything else, rethrown once every slot is read
     };
     // Shared with the helpers, which may start only after the read is over: they then find nothing
     // left to take and touch nothing else. The walk appends slots while the helpers read those
@@ -1172,6 +1148,8 @@ void Reader::projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QL
                 slot->fault = reader.readProject(parser, slot->begin, slot->end, slot->project);
             } catch (const Malformed &m) {
                 slot->malformed = m;
+            } catch (...) {
+                slot->error = std::current_exception();
             }
         }
     };
@@ -1203,7 +1181,7 @@ void Reader::projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QL
             const std::string_view raw = take(object.raw_json());
             {
                 const std::lock_guard lock(state->mutex);
-                read.push_back({raw.data(), raw.data() + raw.size(), {}, {}, {}});
+                read.push_back({raw.data(), raw.data() + raw.size(), {}, {}, {}, {}});
             }
             state->ready.notify_one();
         }
@@ -1224,6 +1202,10 @@ void Reader::projectsTogether(Keys &keys, std::uint8_t key, od::value &value, QL
     }
     if (walkError)
         std::rethrow_exception(walkError);
+    for (const Slot &slot : read) {
+        if (slot.error)
+            std::rethrow_exception(slot.error);
+    }
 
     // As read in order: the first malformed element, or else the first element found wrong.
     for (const Slot &slot : read) {

@@ -236,7 +236,7 @@ bool Store::commit(const Library &library, bool restoring)
         if (fresh != m_revision)
             return QStringLiteral("The library changed on disk. Reopen Vantlo to load it before editing.");
         if (hasCurrentData() && (library.projects.size() < m_committed.projects.size() || restoring)) {
-            if (const Error e = snapshot(currentParts(), false))
+            if (const Error e = snapshot(currentParts(), false, !restoring))
                 return e;
         }
         return write(library);

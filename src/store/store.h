@@ -301,7 +301,9 @@ private:
     bool hasCurrentData() const { return m_encoded || m_loadedData; }
     // Those bytes by parts, none when unknown.
     std::vector<QByteArrayView> currentParts() const;
-    Error snapshot(const std::vector<QByteArrayView> &data, bool rolling);
+    // mayGiveWay: skipped, not failed, when the disk is short. The copy taken before a restore
+    // replaces the library must not give way: it is the current text's only copy.
+    Error snapshot(const std::vector<QByteArrayView> &data, bool rolling, bool mayGiveWay);
     // Writes the library file; when the file system is full, the oldest backups give way and the
     // write is tried once more.
     Error replaceLibrary(const std::vector<QByteArrayView> &data);

@@ -63,7 +63,7 @@ void Store::flushBackup()
             return e;
         if (fresh != m_revision)
             return std::nullopt;
-        return snapshot(currentParts(), true);
+        return snapshot(currentParts(), true, true);
     });
     if (error)
         setErrorMessage(QStringLiteral("Your projects were saved but the backup failed. ") + *error);
@@ -78,21 +78,21 @@ std::vector<QByteArrayView> Store::currentParts() const
     return {};
 }
 
-Store::Error Store::snapshot(const std::vector<QByteArrayView> &data, bool rolling)
+Store::Error Store::snapshot(const std::vector<QByteArrayView> &data, bool rolling, bool mayGiveWay)
 {
     if (const Error e = durable::makeFolder(backupFolder()))
         return e;
-    // A backup gives way to the edits: it is not written where it would leave less than twice the
-    // library's size free, nor where the file system turns out to be full.
+    // A backup that may give way to the edits is not written where it would leave less than twice
+    // the library's size free, nor where the file system turns out to be full.
     const qint64 size = sizeOf(data);
-    if (const auto free = durable::freeBytes(backupFolder()); free && *free - size < 2 * size)
+    if (const auto free = durable::freeBytes(backupFolder()); mayGiveWay && free && *free - size < 2 * size)
         return std::nullopt;
     bool full = false;
     const auto write = [&](const QString &file) -> Error {
         int number = 0;
         const Error e = durable::replaceFile(file, data, &number);
         full = durable::outOfSpace(number);
-        return full ? std::nullopt : e;
+        return full && mayGiveWay ? std::nullopt : e;
     };
     const Instant t = m_now();
     if (rolling && m_rollingSnapshot) {

@@ -171,11 +171,11 @@ void Store::configureProject(QUuid projectID, const QString &name, const std::op
 {
     // The timer's stop and the edit are one change.
     const Batch batch(this, Edit::Kind::edit);
-    if (!projectNameAvailable(name, projectID) || indexOfID(m_committed.projects, projectID) < 0)
-        return;
     // The arguments may be fields of the committed project, which the timer's stop replaces.
-    const QUuid id = projectID;
     const QString trimmed = wellFormed(name.trimmed());
+    if (!projectNameAvailable(trimmed, projectID) || indexOfID(m_committed.projects, projectID) < 0)
+        return;
+    const QUuid id = projectID;
     const std::optional<QString> newEmoji = wellFormed(emoji);
     const std::optional<QString> newBackground = wellFormed(background);
     const std::optional<QByteArray> newLogo = logo;

@@ -44,12 +44,10 @@ TodayShares::TodayShares(Store &store, QWidget *parent)
     layout->addWidget(m_rows);
 
     connect(m_ticker, &QTimer::timeout, this, &TodayShares::tick);
-    // The shares follow the timer's marks; a row names its project.
+    // The shares follow the timer's marks; a row names its project, and a project back from
+    // Recently Deleted brings its row back. Refreshing keeps the rows that stay.
     connect(&m_store, &Store::edited, this, [this](const Store::Edit &edit) {
-        bool shown = edit.timer || edit.wide;
-        for (auto it = m_byID.cbegin(); !shown && it != m_byID.cend(); ++it)
-            shown = edit.projects.contains(it.key());
-        if (shown)
+        if (edit.timer || edit.touchesProjects())
             refresh();
     });
     refresh();

@@ -1,4 +1,5 @@
 #include "logo_image.h"
+#include "svg_document.h"
 
 #include "look_fixture.h"
 
@@ -122,3 +123,25 @@ TEST_F(LogoImageTest, StoredSvgBytesReadNoOtherFile)
 }
 
 } // namespace
+
+// A style sheet is judged whole: a comment or CDATA section splitting an outside link or an
+// import does not let it through, while a local one stays.
+TEST(SvgDocumentTest, StyleSheetsSplitByCommentsOrCdataStillLoseOutsideLinks)
+{
+    const auto clean = [](const char *style) {
+        const QByteArray svg = QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><style>") + style
+                               + "</style><rect class=\"a\" width=\"4\" height=\"4\"/></svg>";
+        const std::optional<QByteArray> out = SvgDocument::selfContained(svg);
+        EXPECT_TRUE(out);
+        return out.value_or(QByteArray());
+    };
+    for (const char *style : {".a{fill:ur<!--x-->l(http://evil/x)}", "@im<![CDATA[port 'http://evil/x';]]>",
+                              ".a{fill:url(http://evil/x)}", "@import 'http://evil/x';"}) {
+        SCOPED_TRACE(style);
+        const QByteArray out = clean(style);
+        EXPECT_FALSE(out.contains("evil")) << out.toStdString();
+        EXPECT_TRUE(out.contains("<rect"));
+    }
+    EXPECT_TRUE(clean(".a{fill:url(#g)}").contains("url(#g)"));
+    EXPECT_TRUE(clean("<![CDATA[.a > b{fill:red}]]>").contains("fill:red"));
+}

@@ -220,4 +220,27 @@ TEST_F(DiskSpaceTest, ABackupRefusedForSpaceDoesNotRefuseTheEdit)
     EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+// The copy taken before a restore is the current text's only copy: it does not give way, and the
+// oldest backups make room for the restore instead.
+TEST_F(DiskSpaceTest, ARestoreKeepsACopyOfTheCurrentLibraryOnAShortDisk)
+{
+    SmallDisk::capacity = 1 << 30;
+    Store &s = open();
+    ASSERT_TRUE(Access::commit(s, libraryOf(2, 10000)));
+    ASSERT_TRUE(edit(QStringLiteral("Edited")));
+    const QByteArray current = fileBytes();
+    const QList<Store::Backup> list = s.backups();
+    ASSERT_EQ(list.size(), 1);
+    // Room for one more copy and half of another: less than a backup that may give way leaves.
+    SmallDisk::capacity = SmallDisk::used() + QFileInfo(libraryPath()).size() * 3 / 2;
+    ASSERT_TRUE(s.restoreBackup(list.first())) << s.errorMessage().value_or(QString()).toStdString();
+    EXPECT_NE(fileBytes(), current);
+    bool kept = false;
+    for (const auto &[path, date] : Access::backupFiles(s)) {
+        QFile file(path);
+        kept = kept || (file.open(QIODevice::ReadOnly) && file.readAll() == current);
+    }
+    EXPECT_TRUE(kept);
+}
+
 } // namespace
